@@ -1,0 +1,88 @@
+// Both boxes are 26 rows high, centred on the screen, with a title bar and a
+// body; exactly the covered rectangle is saved and written back.
+#include "dialogs/dialogs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "dialogs/text_field.h"
+#include "screen/draw.h"
+#include "screen/pc.h"
+
+namespace {
+
+constexpr int kBoxTop = 87;
+constexpr int kBoxHeight = 26;
+constexpr int kFileBoxWidth = 250;
+constexpr int kFileBoxLeft = 35;
+constexpr int kFieldLeft = 80;
+constexpr int kBodyRow = 100;
+constexpr int kFieldMaxLen = 25;
+
+// The pixels under a box, row by row.
+struct CoveredArea {
+  int x = 0;
+  int w = 0;
+  std::vector<uint8_t> pixels;
+};
+
+CoveredArea SaveArea(int x, int w) {
+  CoveredArea area{x, w, std::vector<uint8_t>(static_cast<std::size_t>(w) * kBoxHeight)};
+  for (int i = 0; i < kBoxHeight; ++i) {
+    std::memcpy(area.pixels.data() + w * i, Screen + (kBoxTop + i) * kScreenWidth + x, w);
+  }
+  return area;
+}
+
+void RestoreArea(const CoveredArea& area) {
+  for (int i = 0; i < kBoxHeight; ++i) {
+    std::memcpy(Screen + (kBoxTop + i) * kScreenWidth + area.x, area.pixels.data() + area.w * i,
+                area.w);
+  }
+}
+
+void DrawBox(int x, int w, std::string_view title) {
+  FillBox(x, kBoxTop, w, 9, BarColor);
+  FillBox(x, kBoxTop + 9, w, kBoxHeight - 9, BodyColor);
+  DrawFrame(x, kBoxTop, w, kBoxHeight, FrameColor);
+  DrawText(160 - 4 * static_cast<int>(title.size()), kBoxTop + 1, title, FrameColor);
+}
+
+uint8_t UpperCase(uint8_t b) { return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 0x20) : b; }
+
+}  // namespace
+
+void AskFileName(std::string_view title, std::string& name) {
+  const CoveredArea area = SaveArea(kFileBoxLeft, kFileBoxWidth);
+  DrawBox(kFileBoxLeft, kFileBoxWidth, title);
+  DrawText(40, kBodyRow, "File:", TextColor);
+  EditTextField(kFieldLeft, kBodyRow, name, kFieldMaxLen);
+  RestoreArea(area);
+}
+
+bool AskYesNo(std::string_view title, std::string_view prompt) {
+  const int n = static_cast<int>(std::max(title.size(), prompt.size()));
+  const int w = 8 * n + 10;
+  const int x = 160 - w / 2;
+  const CoveredArea area = SaveArea(x, w);
+  DrawBox(x, w, title);
+  DrawText(160 - 4 * static_cast<int>(prompt.size()), kBodyRow, prompt, TextColor);
+  while (KeyAvailable()) {
+    ReadKeyByte();
+  }
+  uint8_t key = 0;
+  for (;;) {
+    key = UpperCase(ReadKeyByte());
+    if (key == 0) {
+      ReadKeyByte();  // an extended key is dropped whole, scan code included
+      continue;
+    }
+    if (key == 'Y' || key == 'N' || key == 27) {
+      break;
+    }
+  }
+  RestoreArea(area);
+  return key == 'Y';
+}

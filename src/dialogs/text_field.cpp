@@ -1,0 +1,119 @@
+// The text field reads the keyboard itself until Enter or Esc. Its only state
+// is the caret; the caller restores the screen under it afterwards.
+#include "dialogs/text_field.h"
+
+#include <cstdint>
+
+#include "screen/draw.h"
+#include "screen/pc.h"
+
+namespace {
+
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyEsc = 27;
+constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kScanLeft = 75;
+constexpr uint8_t kScanRight = 77;
+constexpr uint8_t kScanDel = 83;
+
+constexpr int kBeepHz = 500;
+constexpr int kBeepMs = 100;
+
+void DiscardWaitingKeys() {
+  // An extended key is two bytes; both go, since KeyAvailable counts the
+  // pending scan code as waiting.
+  while (KeyAvailable()) {
+    ReadKeyByte();
+  }
+}
+
+struct Field {
+  int x = 0;
+  int y = 0;
+  int maxLen = 0;
+};
+
+void Redraw(const Field& f, const std::string& text) {
+  FillBox(f.x, f.y, 8 * f.maxLen, 8, BodyColor);
+  DrawText(f.x, f.y, text, TextColor);
+}
+
+void DrawCaret(const Field& f, int p) {
+  for (int k = 0; k < 8; ++k) {
+    Screen[(f.y + k) * kScreenWidth + f.x + 8 * (p - 1)] = CursorColor;
+  }
+}
+
+// After the last cell the caret stands on the frame's right column, which the
+// interior redraw does not reach; give that column back its frame colour.
+void RestoreFrameColumn(const Field& f) {
+  for (int k = 0; k < 8; ++k) {
+    Screen[(f.y + k) * kScreenWidth + f.x + 8 * f.maxLen] = FrameColor;
+  }
+}
+
+}  // namespace
+
+bool IsFieldCharacter(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         c == '.' || c == '\\' || c == ':' || c == '~' || c == '-' || c == '+';
+}
+
+void Beep() {
+  SpeakerOn(kBeepHz);
+  WaitMs(kBeepMs);
+  SpeakerOff();
+}
+
+void EditTextField(int x, int y, std::string& text, int maxLen) {
+  const Field f{x, y, maxLen};
+  DrawFrame(x - 1, y - 1, 8 * maxLen + 2, 10, FrameColor);
+  DrawText(x, y, text, TextColor);
+  DiscardWaitingKeys();
+  int p = 1;
+  for (;;) {
+    DrawCaret(f, p);
+    const uint8_t key = ReadKeyByte();
+    const int length = static_cast<int>(text.size());
+    const int before = p;
+    if (key == kKeyEnter) {
+      return;
+    }
+    if (key == kKeyEsc) {
+      text.clear();
+      return;
+    }
+    if (key == 0) {
+      const uint8_t scan = ReadKeyByte();
+      if (scan == kScanDel && p <= length) {
+        text.erase(p - 1, 1);
+        Redraw(f, text);
+      } else if (scan == kScanLeft && p > 1) {
+        --p;
+        Redraw(f, text);
+      } else if (scan == kScanRight && p <= length) {
+        ++p;
+        Redraw(f, text);
+      } else {
+        Beep();
+      }
+    } else if (key == kKeyBackspace) {
+      if (length > 0 && p > 1) {
+        text.erase(p - 2, 1);
+        Redraw(f, text);
+        --p;
+      } else {
+        Beep();
+      }
+    } else if (IsFieldCharacter(key) && length < maxLen) {
+      text.insert(text.begin() + (p - 1), static_cast<char>(key));
+      Redraw(f, text);
+      ++p;
+    } else {
+      Beep();
+    }
+    if (before == maxLen + 1 && p != before) {
+      RestoreFrameColumn(f);
+    }
+  }
+}

@@ -1,0 +1,15 @@
+// A one-line text field for file names: typed characters, Backspace, Delete
+// and the arrows; refused keys beep.
+#pragma once
+
+#include <string>
+
+// Edits `text` in place at interior (x, y) until Enter (text kept) or Esc
+// (text emptied). The caller has filled the area with the dialog body.
+void EditTextField(int x, int y, std::string& text, int maxLen);
+
+// The system's error tone: 500 Hz for 100 ms.
+void Beep();
+
+// The characters the field accepts: digits, ASCII letters and . \ : ~ - +
+bool IsFieldCharacter(unsigned char c);

@@ -1,0 +1,140 @@
+// Host file access. Saves and exports go through a temporary file and a
+// rename, so a write that fails half-way (a full disk, a lost drive) leaves
+// the user's old file whole.
+#include "files/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    at += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The path that a write must replace: the target itself, or the file an
+// existing link points to.
+std::string ResolveTarget(const std::string& path) {
+  char resolved[PATH_MAX];
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+      realpath(path.c_str(), resolved) != nullptr) {
+    return resolved;
+  }
+  return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string HostPath(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    name.remove_prefix(2);
+  }
+  std::string path(name);
+  for (char& ch : path) {
+    if (ch == '\\') {
+      ch = '/';
+    }
+  }
+  return path;
+}
+
+bool FileExists(std::string_view name) {
+  if (name.empty()) {
+    return false;
+  }
+  const std::string path = HostPath(name);
+  if (path.empty()) {
+    return false;
+  }
+  // O_NONBLOCK keeps a FIFO or a device from stalling the editor; the kind is
+  // checked on the opened file.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info {};
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  return close(fd) == 0 && regular;
+}
+
+bool WriteFileAtomically(std::string_view name, const void* data, std::size_t size) {
+  const std::string mapped = HostPath(name);
+  if (mapped.empty()) {
+    return false;
+  }
+  const std::string target = ResolveTarget(mapped);
+
+  mode_t mode = NewFileMode();
+  struct stat info {};
+  if (stat(target.c_str(), &info) == 0) {
+    // Replace only what could have been written in place: a regular file
+    // that opens for writing. A read-only file stays as it is.
+    if (!S_ISREG(info.st_mode)) {
+      return false;
+    }
+    const int probe = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) {
+      return false;
+    }
+    close(probe);
+    mode = info.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+
+  const std::string directory = DirectoryOf(target);
+  std::string temp = directory + "/.quarnel-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    return false;
+  }
+  bool ok = WriteAll(fd, data, size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; a failure here no longer risks the data.
+  const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}

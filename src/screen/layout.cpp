@@ -1,0 +1,96 @@
+// The static screen, the overview and the character cursor. The overview is
+// drawn through a table built once that turns a row's two plane bytes into
+// its eight screen bytes, so drawing it is nothing but 8-byte copies.
+#include "screen/layout.h"
+
+#include <cstring>
+#include <new>
+
+#include "screen/pc.h"
+#include "screen/strip.h"
+#include "shell/editor.h"
+
+LayoutState gLayout;
+
+namespace {
+
+constexpr int kSwatchTop[4] = {112, 120, 128, 136};
+constexpr const char* kSwatchLabel[4] = {"Color 1", "Color 2", "Color 3", "Color 4"};
+
+void DrawCharAt(int c) {
+  const uint8_t* data = gEditor.charSet->bytes + kCharBytes * c;
+  uint8_t* row = Screen + (kOverviewTop + 8 * (c / kOverviewColumns)) * kScreenWidth +
+                 kOverviewLeft + 8 * (c % kOverviewColumns);
+  for (int r = 0; r < 8; ++r) {
+    const uint8_t low = data[2 * r];
+    const uint8_t high = data[2 * r + 1];
+    std::memcpy(row, gLayout.dotTable + kDotTableBlockBytes * high + 8 * low, 8);
+    row += kScreenWidth;
+  }
+}
+
+}  // namespace
+
+bool BuildDotTable() {
+  gLayout.dotTable = new (std::nothrow) uint8_t[kDotTableBytes];
+  if (gLayout.dotTable == nullptr) {
+    return false;
+  }
+  for (int h = 0; h < 256; ++h) {
+    uint8_t* block = gLayout.dotTable + kDotTableBlockBytes * h;
+    for (int l = 0; l < 256; ++l) {
+      for (int k = 0; k < 8; ++k) {
+        block[8 * l + 7 - k] = static_cast<uint8_t>(ShadeBase + 2 * ((h >> k) & 1) + ((l >> k) & 1));
+      }
+    }
+  }
+  return true;
+}
+
+void FreeDotTable() {
+  delete[] gLayout.dotTable;
+  gLayout.dotTable = nullptr;
+}
+
+void DrawStaticScreen() {
+  std::memset(Screen, BodyColor, kScreenBytes);
+  FillBox(0, 0, kScreenWidth, 8, BarColor);
+  FillBox(0, 144, kScreenWidth, 33, BarColor);  // the band behind the strip
+  DrawFrame(143, 143, 35, 35, FrameColor);        // around the current character
+  for (int n = 0; n < 4; ++n) {
+    const int y = kSwatchTop[n];
+    DrawFrame(2, y, 11, 7, FrameColor);
+    FillBox(3, y + 1, 9, 5, static_cast<uint8_t>(ShadeBase + n));
+    DrawText(16, y, kSwatchLabel[n], TextColor);
+  }
+  DrawZoomStrip();
+}
+
+void DrawOverview() {
+  DrawFrame(31, 43, 258, 66, FrameColor);
+  for (int c = 0; c < kCharCount; ++c) {
+    DrawCharAt(c);
+  }
+}
+
+void DrawOverviewChar(int c) { DrawCharAt(c & 0xFF); }
+
+void ShowCharCursor(bool show) {
+  if (!show) {
+    if (!gLayout.charCursorHidden) {
+      RestoreBlock(gLayout.charCursorBlock);
+      gLayout.charCursorHidden = true;
+    }
+    return;
+  }
+  const int c = gEditor.currentChar & 0xFF;
+  const int x = 31 + 8 * (c % kOverviewColumns);
+  const int y = 43 + 8 * (c / kOverviewColumns);
+  if (gLayout.charCursorHidden) {
+    gLayout.charCursorHidden = false;
+  } else {
+    RestoreBlock(gLayout.charCursorBlock);
+  }
+  SaveBlock(x, y, gLayout.charCursorBlock);
+  DrawFrame(x, y, kSavedBlockSize, kSavedBlockSize, CursorColor);
+}

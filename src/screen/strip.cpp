@@ -1,0 +1,44 @@
+// The strip draws each dot as a 3x3 square at a pitch of 4; the one-pixel
+// lines between dots are never drawn here, which is where the pixel cursor
+// lives, so redrawing the strip never disturbs the cursor.
+#include "screen/strip.h"
+
+#include <cstring>
+
+#include "screen/draw.h"
+#include "screen/pc.h"
+#include "shell/editor.h"
+
+namespace {
+
+void DrawZoomedChar(int c, int left) {
+  const uint8_t* data = gEditor.charSet->bytes + kCharBytes * (c & 0xFF);
+  for (int j = 0; j < 8; ++j) {
+    const uint8_t low = data[2 * j];
+    const uint8_t high = data[2 * j + 1];
+    uint8_t* row = Screen + (kStripTop + 4 * j) * kScreenWidth + left;
+    for (int k = 0; k < 8; ++k) {
+      const int bit = 7 - k;
+      const uint8_t colour =
+          static_cast<uint8_t>(ShadeBase + ((low >> bit) & 1) + 2 * ((high >> bit) & 1));
+      for (int line = 0; line < 3; ++line) {
+        std::memset(row + line * kScreenWidth + 4 * k, colour, 3);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void DrawZoomStrip() {
+  for (int s = 0; s < 9; ++s) {
+    DrawZoomedChar(gEditor.currentChar + s - 4, kStripSlotLeft[s]);
+  }
+}
+
+void DrawZoomedCurrent(int c) { DrawZoomedChar(c, kCentreSlotLeft); }
+
+void ShowPixelCursor(bool show) {
+  DrawFrame(144 + 4 * gEditor.pixelX, 144 + 4 * gEditor.pixelY, 5, 5,
+            show ? CursorColor : BarColor);
+}

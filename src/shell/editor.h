@@ -1,0 +1,46 @@
+// The editor's state, start-up, command loop and shut-down.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "charset/charset.h"
+#include "charset/undo.h"
+
+struct EditorState {
+  bool modified = false;
+  uint16_t currentChar = 0;  // always 0..255
+  int16_t pixelX = 0;        // 0..7, column within the character
+  int16_t pixelY = 0;        // 0..7, row within the character
+  std::string fileName;      // the set file last saved or loaded
+  CharSet* charSet = nullptr;
+  UndoHistory undo;
+  Clipboard clipboard;
+  bool quit = false;
+};
+
+// The one instance, for the whole run.
+extern EditorState gEditor;
+
+constexpr int kExitOk = 0;
+constexpr int kExitNoDisplay = 1;
+constexpr int kExitOutOfMemory = 203;
+
+constexpr const char* kTitle = "Game Boy char set editor by Morva";
+constexpr const char* kExitLine1 = "Quarnel - Game Boy char set editor by Morva";
+constexpr const char* kExitLine2 = "Thank you for using Quarnel.";
+
+// Sets everything up and draws the whole screen. On failure returns false with
+// the process exit code in `exitCode` (the message has been written).
+bool StartUp(int& exitCode);
+// One pass of the loop: show the pixel cursor, read one key and act on it.
+void RunOneCommand();
+// Text mode, memory released, the two exit lines; returns the exit code.
+int ShutDown();
+// The whole run, from start-up to the exit code.
+int RunEditor();
+
+// Redraws after an edit of the current character; sets `modified`.
+void RefreshCurrentChar();
+// Redraws the strip and the whole overview (swap, undo, load).
+void RedrawViews();

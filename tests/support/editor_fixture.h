@@ -1,0 +1,80 @@
+// A started editor on the scripted PC, for tests that drive the command loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "screen/draw.h"
+#include "screen/strip.h"
+#include "shell/editor.h"
+#include "support/scripted_pc.h"
+
+class EditorFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetScriptedPc();
+    int exitCode = -1;
+    ASSERT_TRUE(StartUp(exitCode));
+    ASSERT_EQ(exitCode, kExitOk);
+    // What the user sees while the editor waits for the first key.
+    ShowPixelCursor(true);
+  }
+
+  void TearDown() override {
+    if (gEditor.charSet != nullptr) {
+      ::testing::internal::CaptureStdout();
+      ShutDown();
+      ::testing::internal::GetCapturedStdout();
+    }
+  }
+
+  // Runs commands until the script is used up or the editor quits.
+  void RunScript() {
+    while (!ScriptDone() && !gEditor.quit) {
+      RunOneCommand();
+    }
+  }
+
+  void Keys(std::string_view bytes) {
+    PushKeys(bytes);
+    RunScript();
+  }
+
+  void Extended(uint8_t scan, bool shift = false) {
+    PushExtended(scan, shift);
+    RunScript();
+  }
+
+  using Frame = std::array<uint8_t, 64000>;
+
+  static Frame CurrentFrame() { return gPc.framebuffer; }
+
+  // "" when the frames are equal, else where and how much they differ.
+  static std::string FrameDiff(const Frame& actual, const Frame& expected) {
+    int count = 0;
+    int first = -1;
+    for (int i = 0; i < 64000; ++i) {
+      if (actual[i] != expected[i]) {
+        if (first < 0) first = i;
+        ++count;
+      }
+    }
+    if (count == 0) return "";
+    return std::to_string(count) + " pixels differ, first at (" + std::to_string(first % 320) +
+           ", " + std::to_string(first / 320) + "): " + std::to_string(actual[first]) +
+           " instead of " + std::to_string(expected[first]);
+  }
+
+  // Whether the status line shows exactly `text`: drawing it again changes
+  // nothing when it does.
+  static bool StatusShows(std::string_view text) {
+    const Frame before = gPc.framebuffer;
+    ShowStatus(text);
+    const bool same = before == gPc.framebuffer;
+    std::memcpy(gPc.framebuffer.data(), before.data(), before.size());
+    return same;
+  }
+};

@@ -1,0 +1,60 @@
+// The scripted PC: the PC services for the tests. Keys come from a script,
+// each with the Shift state that holds while it is handled; tones are
+// recorded; the screen is a plain 64,000-byte framebuffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+// A key byte is typed when the program asks for it, unless it was typed
+// ahead: only typed-ahead bytes, and the scan code that follows a 0, are
+// waiting (KeyAvailable) before the program reads them.
+struct ScriptedKey {
+  uint8_t byte = 0;
+  bool shift = false;
+  bool typedAhead = false;
+  bool scanCode = false;
+};
+
+struct Tone {
+  int frequencyHz = 0;
+  int durationMs = 0;
+};
+
+struct ScriptedPcState {
+  std::vector<ScriptedKey> keys;
+  std::size_t nextKey = 0;
+  bool shift = false;  // Shift as of the last byte read
+  bool graphicsMode = false;
+  bool failGraphicsMode = false;
+  int textModeCalls = 0;
+  std::array<uint8_t, 64000> framebuffer{};
+  std::array<int, 4> shades{-1, -1, -1, -1};
+  std::vector<Tone> tones;
+  int toneHz = 0;          // 0 while the speaker is off
+  bool scriptOverrun = false;  // a read past the end of the script
+};
+
+extern ScriptedPcState gPc;
+
+// Forgets everything: no keys, speaker off, text mode, a zero framebuffer.
+void ResetScriptedPc();
+
+// Appends keys to the script.
+void PushKey(uint8_t byte, bool shift = false);
+void PushKeys(std::string_view bytes);
+void PushExtended(uint8_t scan, bool shift = false);
+// Keys already waiting in the keyboard buffer when the program next looks.
+void PushTypedAhead(std::string_view bytes);
+void PushTypedAheadExtended(uint8_t scan);
+bool ScriptDone();
+
+// Scan codes.
+constexpr uint8_t kScanUp = 72;
+constexpr uint8_t kScanDown = 80;
+constexpr uint8_t kScanLeft = 75;
+constexpr uint8_t kScanRight = 77;
+constexpr uint8_t kScanDel = 83;
