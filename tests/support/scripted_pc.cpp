@@ -55,6 +55,9 @@ void SetTextMode() {
 }
 
 uint8_t ReadKeyByte() {
+  if (gPc.onRead) {
+    gPc.onRead();
+  }
   if (ScriptDone()) {
     if (!gPc.scriptOverrun) {
       ADD_FAILURE() << "the program read a key after the end of the script";

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ struct ScriptedPcState {
   std::vector<Tone> tones;
   int toneHz = 0;          // 0 while the speaker is off
   bool scriptOverrun = false;  // a read past the end of the script
+  // Called at the start of every ReadKeyByte, before the byte is taken: the
+  // moment the program waits for a key, e.g. to look at an open dialog.
+  std::function<void()> onRead;
 };
 
 extern ScriptedPcState gPc;
