@@ -1,0 +1,569 @@
+// The SDL layer under SDL's offscreen video driver: key events pushed into
+// SDL come out as the PC's key bytes, the window surface shows the
+// framebuffer scaled and centred, only what changed is rewritten, and the
+// speaker's square wave lands in a file through SDL's disk audio driver.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "screen/pc.h"
+#include "screen/vga_palette.h"
+
+namespace {
+
+// The offscreen driver gives no window keyboard focus, so the layer's window
+// is found among all of SDL's.
+SDL_Window* LayerWindow() {
+  for (Uint32 id = 1; id < 1000; ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window && std::strcmp(SDL_GetWindowTitle(window), "Quarnel") == 0) return window;
+  }
+  return nullptr;
+}
+
+// Sets an environment variable for one scope, putting the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    hadOld_ = old != nullptr;
+    if (hadOld_) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (hadOld_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+class PcSdlTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* reason = nullptr;
+    ASSERT_TRUE(SetGraphicsMode(&reason)) << reason;
+    window_ = LayerWindow();
+    ASSERT_NE(window_, nullptr);
+    DrainKeys();
+  }
+  void TearDown() override {
+    DrainKeys();
+    SetTextMode();
+  }
+
+  static void DrainKeys() {
+    while (KeyAvailable()) ReadKeyByte();
+  }
+
+  SDL_Window* window_ = nullptr;
+};
+
+// --- Keys --------------------------------------------------------------------
+
+// One key press as SDL reports it: the KEYDOWN and, when the system makes
+// text of the key, the TEXTINPUT that follows it. key 0 is text alone, as an
+// input method sends it.
+struct Press {
+  SDL_Keycode key = 0;
+  Uint16 mod = KMOD_NONE;
+  const char* text = nullptr;
+  bool repeat = false;
+};
+
+void PushPress(const Press& press) {
+  if (press.key != 0) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.state = SDL_PRESSED;
+    down.key.repeat = press.repeat ? 1 : 0;
+    down.key.keysym.sym = press.key;
+    down.key.keysym.scancode = SDL_GetScancodeFromKey(press.key);
+    down.key.keysym.mod = press.mod;
+    ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+  }
+  if (press.text) {
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, press.text, sizeof text.text.text);
+    ASSERT_EQ(SDL_PushEvent(&text), 1) << SDL_GetError();
+  }
+}
+
+// Every byte the layer has for the pushed events; never blocks.
+std::vector<int> ReadAllKeys() {
+  std::vector<int> bytes;
+  while (KeyAvailable()) bytes.push_back(ReadKeyByte());
+  return bytes;
+}
+
+struct KeyCase {
+  const char* name;
+  std::vector<Press> presses;
+  std::vector<int> bytes;
+};
+
+const KeyCase kKeyCases[] = {
+    {"plain letter", {{SDLK_a, KMOD_NONE, "a"}}, {'a'}},
+    {"colon: Shift+; gives one byte", {{SDLK_SEMICOLON, KMOD_LSHIFT, ":"}}, {':'}},
+    {"tilde: Shift+` gives one byte", {{SDLK_BACKQUOTE, KMOD_RSHIFT, "~"}}, {'~'}},
+    {"Caps Lock letter comes as typed", {{SDLK_a, KMOD_CAPS, "A"}}, {'A'}},
+    {"text of another layout", {{SDLK_q, KMOD_NONE, "a"}}, {'a'}},
+    {"text alone, from an input method", {{0, KMOD_NONE, "hi"}}, {'h', 'i'}},
+    {"non-ASCII text is dropped", {{0, KMOD_NONE, "\xC3\xA9"}}, {}},
+    {"ASCII kept around non-ASCII", {{0, KMOD_NONE, "x\xE2\x82\xACy"}}, {'x', 'y'}},
+    {"control characters in text are dropped", {{0, KMOD_NONE, "a\x7f\x1b\rb"}}, {'a', 'b'}},
+    {"Enter", {{SDLK_RETURN, KMOD_NONE, "\r"}}, {13}},
+    {"keypad Enter", {{SDLK_KP_ENTER}}, {13}},
+    {"Esc", {{SDLK_ESCAPE}}, {27}},
+    {"Backspace", {{SDLK_BACKSPACE}}, {8}},
+    {"Tab", {{SDLK_TAB, KMOD_NONE, "\t"}}, {9}},
+    {"Shift+Tab", {{SDLK_TAB, KMOD_LSHIFT}}, {0, 15}},
+    {"Home", {{SDLK_HOME}}, {0, 71}},
+    {"Up", {{SDLK_UP}}, {0, 72}},
+    {"PgUp", {{SDLK_PAGEUP}}, {0, 73}},
+    {"Left", {{SDLK_LEFT}}, {0, 75}},
+    {"Right", {{SDLK_RIGHT}}, {0, 77}},
+    {"End", {{SDLK_END}}, {0, 79}},
+    {"Down", {{SDLK_DOWN}}, {0, 80}},
+    {"PgDn", {{SDLK_PAGEDOWN}}, {0, 81}},
+    {"Ins", {{SDLK_INSERT}}, {0, 82}},
+    {"Del", {{SDLK_DELETE}}, {0, 83}},
+    {"Shift+arrows are plain arrows",
+     {{SDLK_UP, KMOD_LSHIFT}, {SDLK_DOWN, KMOD_RSHIFT}, {SDLK_LEFT, KMOD_LSHIFT}, {SDLK_RIGHT, KMOD_LSHIFT}},
+     {0, 72, 0, 80, 0, 75, 0, 77}},
+    {"held key repeats", {{SDLK_RIGHT}, {SDLK_RIGHT, KMOD_NONE, nullptr, true}}, {0, 77, 0, 77}},
+    {"keypad without Num Lock edits",
+     {{SDLK_KP_7}, {SDLK_KP_8}, {SDLK_KP_9}, {SDLK_KP_4}, {SDLK_KP_6}, {SDLK_KP_1}, {SDLK_KP_2},
+      {SDLK_KP_3}, {SDLK_KP_0}, {SDLK_KP_PERIOD}},
+     {0, 71, 0, 72, 0, 73, 0, 75, 0, 77, 0, 79, 0, 80, 0, 81, 0, 82, 0, 83}},
+    {"keypad with Num Lock types digits", {{SDLK_KP_8, KMOD_NUM, "8"}, {SDLK_KP_PERIOD, KMOD_NUM, "."}}, {'8', '.'}},
+    {"keypad with Num Lock and Shift edits", {{SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT}}, {0, 72}},
+    {"keypad with Shift, no Num Lock: the arrow, not its digit", {{SDLK_KP_8, KMOD_LSHIFT, "8"}}, {0, 72}},
+    {"F1", {{SDLK_F1}}, {0, 59}},
+    {"F10", {{SDLK_F10}}, {0, 68}},
+    {"Shift+F1", {{SDLK_F1, KMOD_LSHIFT}}, {0, 84}},
+    {"Shift+F6", {{SDLK_F6, KMOD_RSHIFT}}, {0, 89}},
+    {"Shift+F10", {{SDLK_F10, KMOD_LSHIFT}}, {0, 93}},
+    {"Ctrl+F1", {{SDLK_F1, KMOD_LCTRL}}, {0, 94}},
+    {"Ctrl+F10", {{SDLK_F10, KMOD_RCTRL}}, {0, 103}},
+    {"Alt+F1", {{SDLK_F1, KMOD_LALT}}, {0, 104}},
+    {"Alt+F10", {{SDLK_F10, KMOD_LALT}}, {0, 113}},
+    {"Ctrl+letters", {{SDLK_a, KMOD_LCTRL}, {SDLK_c, KMOD_RCTRL}, {SDLK_z, KMOD_LCTRL}}, {1, 3, 26}},
+    {"Ctrl+letter with Shift or Caps Lock", {{SDLK_s, KMOD_LCTRL | KMOD_LSHIFT}, {SDLK_s, KMOD_LCTRL | KMOD_CAPS}}, {19, 19}},
+    {"Ctrl+letter drops its text", {{SDLK_a, KMOD_LCTRL, "a"}}, {1}},
+    {"Ctrl+digit gives nothing, nor its text", {{SDLK_1, KMOD_LCTRL, "1"}}, {}},
+    {"Alt+X", {{SDLK_x, KMOD_LALT, "x"}}, {0, 45}},
+    {"Alt+letters",
+     {{SDLK_q, KMOD_LALT, "q"}, {SDLK_p, KMOD_LALT, "p"}, {SDLK_a, KMOD_RALT, "a"}, {SDLK_l, KMOD_LALT, "l"},
+      {SDLK_z, KMOD_LALT, "z"}, {SDLK_m, KMOD_LALT, "m"}},
+     {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 50}},
+    {"Ctrl+Alt is AltGr: its text stands", {{SDLK_q, KMOD_LCTRL | KMOD_RALT, "@"}}, {'@'}},
+    // What the layer drops for one key must not cost the next key its text.
+    {"after Ctrl+letter without text the next text counts", {{SDLK_a, KMOD_LCTRL}, {SDLK_b, KMOD_NONE, "b"}}, {1, 'b'}},
+    {"after Alt+letter the next text counts", {{SDLK_x, KMOD_LALT, "x"}, {SDLK_y, KMOD_NONE, "y"}}, {0, 45, 'y'}},
+    {"after an extended key the next text counts", {{SDLK_F1}, {0, KMOD_NONE, "q"}}, {0, 59, 'q'}},
+    {"keys without a code",
+     {{SDLK_F11}, {SDLK_F12}, {SDLK_LSHIFT, KMOD_LSHIFT}, {SDLK_LCTRL, KMOD_LCTRL}, {SDLK_LALT, KMOD_LALT},
+      {SDLK_CAPSLOCK}, {SDLK_NUMLOCKCLEAR}},
+     {}},
+};
+
+TEST_F(PcSdlTest, KeysGiveTheBiosBytes) {
+  for (const KeyCase& c : kKeyCases) {
+    SCOPED_TRACE(c.name);
+    for (const Press& press : c.presses) PushPress(press);
+    EXPECT_EQ(ReadAllKeys(), c.bytes);
+  }
+}
+
+TEST_F(PcSdlTest, NothingPendingMeansNoKey) {
+  EXPECT_FALSE(KeyAvailable());
+  PushPress({SDLK_F1});
+  EXPECT_TRUE(KeyAvailable());
+  // The scan code still waits after the 0 has been read.
+  EXPECT_EQ(ReadKeyByte(), 0);
+  EXPECT_TRUE(KeyAvailable());
+  EXPECT_EQ(ReadKeyByte(), 59);
+  EXPECT_FALSE(KeyAvailable());
+}
+
+// Like the BIOS buffer, a full queue loses keys, but never half of one: a
+// lone 0 or scan code would make the program misread every key after it.
+TEST_F(PcSdlTest, FullQueueDropsWholeKeys) {
+  // One single byte first, so that the pairs that follow cannot fill the
+  // queue exactly.
+  PushPress({SDLK_a, KMOD_NONE, "a"});
+  for (int i = 0; i < 500; ++i) PushPress({SDLK_F1});
+  const std::vector<int> bytes = ReadAllKeys();
+  ASSERT_GE(bytes.size(), 100u) << "the queue holds a fair number of keys";
+  ASSERT_LT(bytes.size(), 1000u) << "the queue is bounded";
+  ASSERT_EQ(bytes[0], 'a');
+  ASSERT_EQ(bytes.size() % 2, 1u);
+  for (size_t i = 1; i < bytes.size(); i += 2) {
+    ASSERT_EQ(bytes[i], 0) << "at " << i;
+    ASSERT_EQ(bytes[i + 1], 59) << "at " << i + 1;
+  }
+  // Room again once read.
+  PushPress({SDLK_y, KMOD_NONE, "y"});
+  EXPECT_EQ(ReadAllKeys(), std::vector<int>{'y'});
+}
+
+TEST_F(PcSdlTest, CloseRequestIsEsc) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+  EXPECT_EQ(ReadAllKeys(), std::vector<int>{27});
+}
+
+TEST_F(PcSdlTest, AltEnterTogglesFullScreenAndGivesNoKey) {
+  auto fullScreen = [&] { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+  ASSERT_FALSE(fullScreen());
+
+  PushPress({SDLK_RETURN, KMOD_LALT, "\r"});
+  EXPECT_EQ(ReadAllKeys(), std::vector<int>{});
+  EXPECT_TRUE(fullScreen());
+
+  // Holding the keys must not flip the window back and forth.
+  PushPress({SDLK_RETURN, KMOD_LALT, nullptr, true});
+  EXPECT_EQ(ReadAllKeys(), std::vector<int>{});
+  EXPECT_TRUE(fullScreen());
+
+  PushPress({SDLK_KP_ENTER, KMOD_RALT});
+  EXPECT_EQ(ReadAllKeys(), std::vector<int>{});
+  EXPECT_FALSE(fullScreen());
+}
+
+TEST_F(PcSdlTest, ShiftHeldIsEitherShiftNow) {
+  const struct {
+    SDL_Keymod mod;
+    bool held;
+  } cases[] = {{KMOD_NONE, false}, {KMOD_LSHIFT, true}, {KMOD_RSHIFT, true}, {KMOD_CAPS, false},
+               {static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LALT), false}};
+  for (const auto& c : cases) {
+    SDL_SetModState(c.mod);
+    EXPECT_EQ(ShiftHeld(), c.held) << "mod " << c.mod;
+  }
+  SDL_SetModState(KMOD_NONE);
+}
+
+// --- Picture -----------------------------------------------------------------
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+std::array<Rgb, 256> DefaultColors() {
+  std::array<Rgb, 256> colors{};
+  for (int i = 0; i < 256; ++i) {
+    const ShadeEntry& e = VgaDefaultPalette()[i];
+    colors[i] = {Dac6To8(e.red), Dac6To8(e.green), Dac6To8(e.blue)};
+  }
+  return colors;
+}
+
+Rgb SurfaceColor(SDL_Surface* surface, int x, int y) {
+  Uint32 pixel = 0;
+  const int bpp = surface->format->BytesPerPixel;
+  std::memcpy(&pixel, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * bpp, bpp);
+  Rgb c;
+  SDL_GetRGB(pixel, surface->format, &c.r, &c.g, &c.b);
+  return c;
+}
+
+void PaintSurface(SDL_Surface* surface, int x, int y, int w, int h, Rgb c) {
+  SDL_Rect rect{x, y, w, h};
+  ASSERT_EQ(SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, c.r, c.g, c.b)), 0) << SDL_GetError();
+}
+
+struct Placement {
+  int scale = 3;
+  int left = 0;  // surface position of the picture's top-left pixel
+  int top = 0;
+};
+
+// Where the surface is not as expected: the picture as `colors` show the
+// framebuffer, black around it, and `skip` (surface coordinates) left out.
+// Empty when all is well.
+std::string PictureMismatch(SDL_Surface* surface, const std::array<Rgb, 256>& colors, Placement at,
+                            SDL_Rect skip = {0, 0, 0, 0}) {
+  const uint8_t* fb = PcFramebuffer();
+  int bad = 0;
+  std::string first;
+  for (int y = 0; y < surface->h; ++y) {
+    for (int x = 0; x < surface->w; ++x) {
+      if (x >= skip.x && x < skip.x + skip.w && y >= skip.y && y < skip.y + skip.h) continue;
+      const int sx = x - at.left;
+      const int sy = y - at.top;
+      Rgb want;
+      if (sx >= 0 && sy >= 0 && sx < kScreenWidth * at.scale && sy < kScreenHeight * at.scale) {
+        want = colors[fb[sy / at.scale * kScreenWidth + sx / at.scale]];
+      }
+      const Rgb got = SurfaceColor(surface, x, y);
+      if (got == want) continue;
+      if (bad++ == 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "surface (%d, %d): got %d,%d,%d, want %d,%d,%d", x, y, got.r, got.g, got.b,
+                      want.r, want.g, want.b);
+        first = text;
+      }
+    }
+  }
+  return bad == 0 ? std::string() : std::to_string(bad) + " pixels wrong, first at " + first;
+}
+
+// Every palette entry, in stripes of different widths so that neighbours and
+// rows differ.
+void DrawPattern() {
+  uint8_t* fb = PcFramebuffer();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) fb[y * kScreenWidth + x] = static_cast<uint8_t>(x * 7 + y * 13);
+  }
+}
+
+// An entry that looks different from the one at (x, y).
+uint8_t OtherColorAt(int x, int y) { return PcFramebuffer()[y * kScreenWidth + x] == 15 ? 1 : 15; }
+
+// What the window system asks for when part of the window was hidden.
+void RedrawAll(SDL_Window* window) {
+  SDL_Event expose{};
+  expose.type = SDL_WINDOWEVENT;
+  expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+  expose.window.windowID = SDL_GetWindowID(window);
+  ASSERT_EQ(SDL_PushEvent(&expose), 1) << SDL_GetError();
+  EXPECT_FALSE(KeyAvailable());
+  WaitMs(0);
+}
+
+TEST_F(PcSdlTest, ShowsEveryPixelAsAThreeByThreeBlock) {
+  DrawPattern();
+  WaitMs(0);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->w, 960);
+  ASSERT_EQ(surface->h, 600);
+  EXPECT_EQ(PictureMismatch(surface, DefaultColors(), {}), "");
+}
+
+TEST_F(PcSdlTest, WhatWasDrawnShowsWhenWaitingForAKey) {
+  DrawPattern();
+  WaitMs(0);
+  PcFramebuffer()[5 * kScreenWidth + 7] = OtherColorAt(7, 5);
+  // Pending in SDL, not yet in the layer: ReadKeyByte has to go and wait.
+  PushPress({SDLK_ESCAPE});
+  EXPECT_EQ(ReadKeyByte(), 27);
+  EXPECT_EQ(PictureMismatch(SDL_GetWindowSurface(window_), DefaultColors(), {}), "");
+}
+
+// After a change the window must show it, while a marker painted straight
+// into the surface outside the changed rectangle must survive: only the
+// rectangle is rewritten.
+TEST_F(PcSdlTest, ShowRewritesOnlyTheChangedRectangle) {
+  struct Point {
+    int x, y;
+  };
+  const struct {
+    const char* name;
+    std::vector<Point> changes;
+    Point marker;  // picture pixel outside the changes' bounding rectangle
+  } cases[] = {
+      {"nothing changed", {}, {100, 100}},
+      {"top-left pixel", {{0, 0}}, {1, 1}},
+      {"bottom-right pixel", {{319, 199}}, {318, 198}},
+      {"two far apart", {{10, 5}, {300, 190}}, {5, 195}},
+      {"ends of one row", {{0, 100}, {319, 100}}, {160, 101}},
+      {"ends of one column", {{200, 0}, {200, 199}}, {199, 100}},
+      {"last row only", {{50, 199}, {60, 199}}, {55, 198}},
+  };
+  DrawPattern();
+  WaitMs(0);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  const Rgb marker{1, 2, 3};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SDL_Rect block{c.marker.x * 3, c.marker.y * 3, 3, 3};
+    PaintSurface(surface, block.x, block.y, block.w, block.h, marker);
+    for (const Point& p : c.changes) PcFramebuffer()[p.y * kScreenWidth + p.x] = OtherColorAt(p.x, p.y);
+    WaitMs(0);
+    EXPECT_EQ(PictureMismatch(surface, DefaultColors(), {}, block), "");
+    EXPECT_EQ(SurfaceColor(surface, block.x + 1, block.y + 1), marker);
+    // Puts the marked block right for the next case.
+    RedrawAll(window_);
+    ASSERT_EQ(PictureMismatch(surface, DefaultColors(), {}), "");
+  }
+}
+
+TEST_F(PcSdlTest, NewShadesRedrawEverything) {
+  DrawPattern();
+  WaitMs(0);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  PaintSurface(surface, 0, 0, 30, 30, {1, 2, 3});
+
+  LoadShades(3, 0, 2, 1);
+  WaitMs(0);
+  std::array<Rgb, 256> colors = DefaultColors();
+  const int picks[4] = {3, 0, 2, 1};
+  for (int i = 0; i < 4; ++i) {
+    const ShadeEntry& e = ShadeTable[picks[i]];
+    colors[ShadeBase + i] = {Dac6To8(e.red), Dac6To8(e.green), Dac6To8(e.blue)};
+  }
+  EXPECT_EQ(PictureMismatch(surface, colors, {}), "");
+}
+
+TEST_F(PcSdlTest, LargestWholeScaleCentredInAnySize) {
+  const struct {
+    int width, height;
+    Placement at;
+  } cases[] = {
+      {700, 450, {2, 30, 25}},     // scale 2, black border all round
+      {1000, 700, {3, 20, 50}},    // height would allow 3.5
+      {1300, 650, {3, 170, 25}},   // width would allow 4
+      {1280, 800, {4, 0, 0}},      // exactly 4
+      {960, 600, {3, 0, 0}},       // back to the start
+      {300, 150, {1, -10, -25}},   // too small: scale 1, cropped evenly
+  };
+  DrawPattern();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    SDL_SetWindowSize(window_, c.width, c.height);
+    // The layer hears of the new size through the window event.
+    EXPECT_FALSE(KeyAvailable());
+    WaitMs(0);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, c.width);
+    ASSERT_EQ(surface->h, c.height);
+    EXPECT_EQ(PictureMismatch(surface, DefaultColors(), c.at), "");
+  }
+}
+
+TEST_F(PcSdlTest, ExposeRedrawsAll) {
+  DrawPattern();
+  WaitMs(0);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  PaintSurface(surface, 0, 0, 960, 600, {1, 2, 3});
+  RedrawAll(window_);
+  EXPECT_EQ(PictureMismatch(SDL_GetWindowSurface(window_), DefaultColors(), {}), "");
+}
+
+// --- Waiting and the speaker ---------------------------------------------------
+
+double SecondsSince(Uint64 start) {
+  return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+TEST_F(PcSdlTest, WaitMsTakesKeysAndStillWaitsTheFullTime) {
+  PushPress({SDLK_UP});
+  PushPress({SDLK_b, KMOD_NONE, "b"});
+  const Uint64 start = SDL_GetPerformanceCounter();
+  WaitMs(40);
+  EXPECT_GE(SecondsSince(start), 0.040);
+  // The keys left SDL's queue during the wait and wait in the layer's.
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT), 0);
+  EXPECT_EQ(ReadAllKeys(), (std::vector<int>{0, 72, 'b'}));
+}
+
+TEST(PcSdlOpenTest, ReportsWhyThereIsNoDisplay) {
+  {
+    ScopedEnv driver("SDL_VIDEODRIVER", "no_such_driver");
+    const char* reason = nullptr;
+    EXPECT_FALSE(SetGraphicsMode(&reason));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_STRNE(reason, "");
+  }
+  // The failure leaves nothing behind that stops a later attempt.
+  const char* reason = nullptr;
+  ASSERT_TRUE(SetGraphicsMode(&reason)) << reason;
+  EXPECT_NE(LayerWindow(), nullptr);
+  SetTextMode();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(PcSdlOpenTest, NoSoundDeviceIsNoObstacle) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+  const char* reason = nullptr;
+  ASSERT_TRUE(SetGraphicsMode(&reason)) << reason;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  SpeakerOn(440);
+  WaitMs(30);
+  SpeakerOff();
+  EXPECT_GE(SecondsSince(start), 0.030);
+  SetTextMode();
+}
+
+// 441 Hz at 44,100 samples a second is 50 samples up, 50 down, at 1/8 of
+// full scale, and silence before and after.
+TEST(PcSdlSpeakerTest, SquareWaveAtTheAskedPitch) {
+  char path[] = "/tmp/pc_sdl_test_audio_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", path);
+    const char* reason = nullptr;
+    ASSERT_TRUE(SetGraphicsMode(&reason)) << reason;
+    // The sound device is opened for the tone only.
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
+    WaitMs(30);
+    SpeakerOn(441);
+    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    WaitMs(200);
+    SpeakerOff();
+    WaitMs(30);
+    SetTextMode();  // closes the file
+  }
+  std::vector<int16_t> samples;
+  if (FILE* f = std::fopen(path, "rb")) {
+    int16_t s;
+    while (std::fread(&s, sizeof s, 1, f) == 1) samples.push_back(s);
+    std::fclose(f);
+  }
+  std::remove(path);
+
+  constexpr int16_t kHigh = 32767 / 8;
+  size_t i = 0;
+  while (i < samples.size() && samples[i] == 0) ++i;
+  ASSERT_LT(i, samples.size()) << "no tone at all in " << samples.size() << " samples";
+  ASSERT_EQ(samples[i], kHigh) << "the tone starts with the wave's upper half";
+  // Runs of one level; the last may be cut short when the tone stops.
+  int runs = 0;
+  int16_t level = kHigh;
+  while (i < samples.size() && samples[i] != 0) {
+    size_t run = 0;
+    for (; i < samples.size() && samples[i] == level; ++i) ++run;
+    ++runs;
+    const bool last = i >= samples.size() || samples[i] == 0;
+    if (last) {
+      EXPECT_LE(run, 50u);
+    } else {
+      ASSERT_EQ(run, 50u) << "half period " << runs;
+      ASSERT_EQ(samples[i], -level) << "after half period " << runs;
+    }
+    level = static_cast<int16_t>(-level);
+  }
+  // A fifth of a second is some 88 half periods; the device's buffering may
+  // shift the start and end by a few.
+  EXPECT_GT(runs, 40);
+  for (; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << "sound after the speaker was turned off";
+}
+
+}  // namespace

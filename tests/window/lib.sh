@@ -1,0 +1,178 @@
+# Shared by the window tests: a private X server, the editor started in it as
+# a user would start it, keys typed through XTEST, window captures, and a
+# cleanup that leaves neither server nor editor behind whatever happens.
+#
+# A test sources this file with the arguments ctest gives it:
+#   QUARNEL_BIN DATA_DIR [SEND_CLOSE]
+# shellcheck shell=bash
+
+set -euo pipefail
+
+if (($# < 2)); then
+  echo "usage: $0 QUARNEL_BIN DATA_DIR [SEND_CLOSE]" >&2
+  exit 2
+fi
+QUARNEL_BIN=$1
+# shellcheck disable=SC2034  # for the tests that open the sample files
+DATA_DIR=$2
+SEND_CLOSE=${3:-}
+# The command line start_editor gives the editor.
+editor_args=()
+
+# xwd fails on a window partly off the screen: room for 960x600 and more.
+readonly SCREEN_GEOMETRY=1280x800x24
+readonly STARTUP_TIMEOUT_S=15
+
+work_dir=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-window.XXXXXX")
+xvfb_pid=""
+editor_pid=""
+editor_window=""
+editor_status=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -n $editor_pid || -n $editor_status ]]; then
+    echo "--- editor stdout:" >&2
+    cat "$work_dir/stdout" >&2 2>/dev/null || true
+    echo "--- editor stderr:" >&2
+    cat "$work_dir/stderr" >&2 2>/dev/null || true
+  fi
+  exit 1
+}
+
+cleanup() {
+  if [[ -n $editor_pid ]]; then
+    kill -KILL "$editor_pid" 2>/dev/null || true
+    wait "$editor_pid" 2>/dev/null || true
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill -TERM "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work_dir"
+}
+trap cleanup EXIT
+# Turned into an ordinary exit so that the EXIT trap runs.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+for tool in Xvfb xdotool xwd xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+[[ -x $QUARNEL_BIN ]] || fail "editor binary not found or not executable: $QUARNEL_BIN"
+
+# Seconds since the epoch with fractions, for deadlines.
+now_s() { date +%s.%N; }
+before() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+deadline_in() { awk -v t="$(now_s)" -v d="$1" 'BEGIN { printf "%.3f", t + d }'; }
+
+# A server on the first free display: Xvfb picks it and writes its number to
+# the file once it accepts connections.
+start_xvfb() {
+  local display_file=$work_dir/display
+  : >"$display_file"
+  Xvfb -displayfd 3 -screen 0 "$SCREEN_GEOMETRY" -nolisten tcp -noreset \
+    3>"$display_file" >"$work_dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local deadline
+  deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
+  while ! grep -q '^[0-9][0-9]*$' "$display_file"; do
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work_dir/xvfb.log" >&2; fail "Xvfb did not start"; }
+    before "$(now_s)" "$deadline" || fail "Xvfb did not report a display within ${STARTUP_TIMEOUT_S}s"
+    sleep 0.05
+  done
+  DISPLAY=":$(head -n 1 "$display_file")"
+  export DISPLAY
+}
+
+# Starts the editor in a scratch directory of its own, with editor_args, and
+# waits for its window.
+start_editor() {
+  mkdir -p "$work_dir/home"
+  # A user's desktop picks SDL's drivers itself.
+  (cd "$work_dir/home" && unset SDL_VIDEODRIVER SDL_AUDIODRIVER &&
+    exec "$QUARNEL_BIN" "${editor_args[@]}" >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
+  editor_pid=$!
+  editor_window=""
+  editor_status=""
+  local deadline
+  deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
+  # In short rounds, so that an editor that gives up early is told at once.
+  while [[ -z $editor_window ]]; do
+    editor_running || { wait_for_exit 1; fail "the editor ended (code $editor_status) before showing a window"; }
+    before "$(now_s)" "$deadline" || fail "no window named Quarnel appeared within ${STARTUP_TIMEOUT_S}s"
+    editor_window=$(timeout 1 xdotool search --sync --onlyvisible --name '^Quarnel$' | head -n 1) || true
+  done
+}
+
+editor_running() {
+  local state
+  state=$(awk '/^State:/ { print $2 }' "/proc/$editor_pid/status" 2>/dev/null) || return 1
+  [[ -n $state && $state != Z ]]
+}
+
+# Waits up to $1 seconds for the editor to end; its exit code is then in
+# editor_status.
+wait_for_exit() {
+  local deadline
+  deadline=$(deadline_in "$1")
+  while editor_running; do
+    before "$(now_s)" "$deadline" || fail "the editor was still running after ${1}s"
+    sleep 0.05
+  done
+  editor_status=0
+  wait "$editor_pid" || editor_status=$?
+  editor_pid=""
+}
+
+window_size() {
+  xwininfo -id "$editor_window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'
+}
+
+# XTEST keys (Shift and the rest as a user types them) go to the window with
+# the input focus; SDL takes it when its window is mapped, but make sure.
+send_keys() {
+  if [[ $(xdotool getwindowfocus) != "$editor_window" ]]; then
+    xdotool windowfocus --sync "$editor_window"
+  fi
+  xdotool key --delay 20 "$@"
+}
+
+need_send_close() {
+  [[ -x $SEND_CLOSE ]] || fail "send_close helper not found: '${SEND_CLOSE}' (it needs libx11-dev at build time)"
+}
+
+# What the window manager sends when the close button is clicked.
+send_close_request() {
+  need_send_close
+  "$SEND_CLOSE" "$editor_window" || fail "could not send the close request"
+}
+
+# Writes the window's contents as an xwd file.
+capture() {
+  xwd -silent -id "$editor_window" -out "$1" || fail "could not capture the window"
+}
+
+# Waits up to $1 seconds until two captures in a row are equal, so that the
+# editor has drawn all its answer to the last keys; the capture is left in $2.
+wait_until_still() {
+  local deadline previous=$work_dir/still.xwd
+  deadline=$(deadline_in "$1")
+  capture "$previous"
+  while :; do
+    sleep 0.05
+    capture "$2"
+    cmp -s "$previous" "$2" && return 0
+    before "$(now_s)" "$deadline" || fail "the window kept changing for ${1}s"
+    mv "$2" "$previous"
+  done
+}
+
+# The editor's whole output at a normal end.
+expect_goodbye() {
+  ((editor_status == 0)) || fail "the editor exited with code $editor_status, not 0"
+  local expected=$work_dir/expected_stdout
+  printf '%s\n' "Quarnel - Game Boy char set editor by Morva" "Thank you for using Quarnel." >"$expected"
+  diff -u "$expected" "$work_dir/stdout" >&2 || fail "the editor's output is not the two expected lines"
+}
