@@ -31,24 +31,34 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-// The path that a write must replace: the target itself, or the file an
-// existing link points to.
-std::string ResolveTarget(const std::string& path) {
-  char resolved[PATH_MAX];
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
-      realpath(path.c_str(), resolved) != nullptr) {
-    return resolved;
-  }
-  return path;
-}
-
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
     return ".";
   }
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path that a write must replace: the target itself, or the file at the
+// end of its chain of links. That file need not exist yet: a save through a
+// dangling link creates it, and the link stays a link.
+std::string ResolveTarget(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the kernel's own limit; a loop then fails
+  std::string at = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    struct stat info {};
+    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      break;
+    }
+    char text[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), text, sizeof text);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof text)) {
+      break;
+    }
+    const std::string next(text, static_cast<std::size_t>(n));
+    at = next[0] == '/' ? next : DirectoryOf(at) + "/" + next;
+  }
+  return at;
 }
 
 mode_t NewFileMode() {

@@ -2,6 +2,7 @@
 #include "files/set_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,12 +61,16 @@ bool ReadSetFile(std::string_view name, CharSet& set) {
   if (path.empty()) {
     return false;
   }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting, and regular files only: a FIFO or a device given as the
+  // name must not stall the editor.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return false;
   }
+  struct stat info {};
   uint8_t header[80] = {};
-  bool ok = ReadUpTo(fd, header, kSetFileHeaderBytes) == static_cast<long>(kSetFileHeaderBytes);
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ok = ok && ReadUpTo(fd, header, kSetFileHeaderBytes) == static_cast<long>(kSetFileHeaderBytes);
   for (std::size_t i = 0; ok && i < kSetFileHeaderBytes; ++i) {
     ok = FoldCase(header[i]) == FoldCase(static_cast<uint8_t>(SetFileHeader[i]));
   }

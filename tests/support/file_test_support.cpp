@@ -1,0 +1,128 @@
+// Temporary working directories and file helpers for the file tests. Each test
+// gets a directory of its own, so tests that run in parallel never meet.
+#include "support/file_test_support.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+ScopedTempDir::ScopedTempDir() {
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd) == nullptr) {
+    return;
+  }
+  previousDir = cwd;
+  char pattern[] = "/tmp/quarnel-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    return;
+  }
+  path = pattern;
+  entered = chdir(path.c_str()) == 0;
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  if (!previousDir.empty() && chdir(previousDir.c_str()) != 0) {
+    ADD_FAILURE() << "could not return to " << previousDir;
+  }
+  if (!path.empty()) {
+    std::error_code error;
+    // Tests leave read-only files and directories behind; make them
+    // removable first.
+    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (!it->is_symlink(error)) {
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
+      }
+    }
+    std::filesystem::remove_all(path, error);
+  }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  return ReadWholeFile(path, bytes) ? bytes : "<unreadable>";
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+::testing::AssertionResult FileHolds(const std::string& path, const std::string& expected) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    return ::testing::AssertionFailure() << path << " cannot be read";
+  }
+  if (bytes == expected) {
+    return ::testing::AssertionSuccess();
+  }
+  const auto [at, unused] =
+      std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end());
+  return ::testing::AssertionFailure()
+         << path << " holds " << bytes.size() << " bytes instead of " << expected.size()
+         << "; they differ from offset " << (at - bytes.begin());
+}
+
+std::vector<std::string> DirEntries(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) {
+    return names;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string SetFileHeaderBytes() {
+  return std::string("Game Boy 8x8 character set image file.\r\n\x1a", 41) + '\0';
+}
+
+std::string SetBytes(const CharSet& set) {
+  return std::string(reinterpret_cast<const char*>(set.bytes), kCharSetBytes);
+}
+
+std::string SetFileBytes(const CharSet& set) { return SetFileHeaderBytes() + SetBytes(set); }
+
+CharSet RandomSet(uint32_t seed) {
+  std::mt19937 random(seed);
+  CharSet set;
+  for (uint8_t& b : set.bytes) {
+    b = static_cast<uint8_t>(random());
+  }
+  return set;
+}
+
+CharSet FilledSet(uint8_t value) {
+  CharSet set;
+  std::memset(set.bytes, value, kCharSetBytes);
+  return set;
+}
+
+bool SameSet(const CharSet& a, const CharSet& b) {
+  return std::memcmp(a.bytes, b.bytes, kCharSetBytes) == 0;
+}
