@@ -36,12 +36,25 @@ bool BuildDotTable() {
   if (gLayout.dotTable == nullptr) {
     return false;
   }
+  // spread[v] holds bit 7 - p of v in byte p: a plane byte as eight 0/1
+  // bytes, so that a row's colours are one sum of whole 8-byte words (no byte
+  // exceeds 19, so nothing carries).
+  uint64_t spread[256];
+  for (int v = 0; v < 256; ++v) {
+    uint8_t bytes[8];
+    for (int p = 0; p < 8; ++p) {
+      bytes[p] = static_cast<uint8_t>((v >> (7 - p)) & 1);
+    }
+    std::memcpy(&spread[v], bytes, 8);
+  }
+  uint64_t base = 0;
+  std::memset(&base, ShadeBase, 8);
   for (int h = 0; h < 256; ++h) {
     uint8_t* block = gLayout.dotTable + kDotTableBlockBytes * h;
+    const uint64_t high = base + 2 * spread[h];
     for (int l = 0; l < 256; ++l) {
-      for (int k = 0; k < 8; ++k) {
-        block[8 * l + 7 - k] = static_cast<uint8_t>(ShadeBase + 2 * ((h >> k) & 1) + ((l >> k) & 1));
-      }
+      const uint64_t row = high + spread[l];
+      std::memcpy(block + 8 * l, &row, 8);
     }
   }
   return true;

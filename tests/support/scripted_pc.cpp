@@ -59,7 +59,7 @@ uint8_t ReadKeyByte() {
     gPc.onRead();
   }
   if (ScriptDone()) {
-    if (!gPc.scriptOverrun) {
+    if (!gPc.scriptOverrun && gPc.overrunIsFault) {
       ADD_FAILURE() << "the program read a key after the end of the script";
     }
     gPc.scriptOverrun = true;

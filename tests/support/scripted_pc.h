@@ -37,6 +37,7 @@ struct ScriptedPcState {
   std::vector<Tone> tones;
   int toneHz = 0;          // 0 while the speaker is off
   bool scriptOverrun = false;  // a read past the end of the script
+  bool overrunIsFault = true;  // false: such reads quietly give Esc (fuzzing)
   // Called at the start of every ReadKeyByte, before the byte is taken: the
   // moment the program waits for a key, e.g. to look at an open dialog.
   std::function<void()> onRead;
