@@ -1,0 +1,46 @@
+// The screen a fresh start would paint for the editor's present state, and
+// the screen as the user sees it while the loop waits for a key. The loop
+// never repaints the whole screen after start-up, so comparing the two after
+// every key shows any region a command forgot to redraw or drew stale.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "screen/draw.h"
+#include "screen/layout.h"
+#include "screen/strip.h"
+
+// Runs `paint` with the drawing bound to `buffer` and the character cursor's
+// state set aside, so that neither the real screen nor the cursor's saved
+// block is touched.
+template <typename Paint>
+void PaintInto(uint8_t* buffer, Paint paint) {
+  uint8_t* const screen = Screen;
+  const bool hidden = gLayout.charCursorHidden;
+  const SavedBlock block = gLayout.charCursorBlock;
+  Screen = buffer;
+  paint();
+  gLayout.charCursorHidden = hidden;
+  gLayout.charCursorBlock = block;
+  Screen = screen;
+}
+
+// Start-up's drawing for the present set, cursors and the given status text,
+// into `buffer` (64,000 bytes).
+inline void PaintFreshScreen(uint8_t* buffer, std::string_view status) {
+  PaintInto(buffer, [status] {
+    gLayout.charCursorHidden = true;
+    DrawStaticScreen();
+    DrawOverview();
+    ShowStatus(status);
+    ShowCharCursor(true);
+    ShowPixelCursor(true);
+  });
+}
+
+// `frame` as the user sees it once the loop has drawn the pixel cursor for
+// the next key: the first thing every pass does.
+inline void AddPixelCursor(uint8_t* frame) {
+  PaintInto(frame, [] { ShowPixelCursor(true); });
+}
