@@ -12,6 +12,7 @@
 
 #include "screen/draw.h"
 #include "screen/pc.h"
+#include "support/editor_fixture.h"
 
 namespace dialog_model {
 
@@ -55,18 +56,7 @@ inline void PaintText(Frame& f, int x, int y, std::string_view text, uint8_t col
 
 // "" when equal, else how many pixels differ and the first of them.
 inline std::string Diff(const Frame& actual, const Frame& expected) {
-  int count = 0;
-  int first = -1;
-  for (int i = 0; i < kScreenBytes; ++i) {
-    if (actual[i] != expected[i]) {
-      if (first < 0) first = i;
-      ++count;
-    }
-  }
-  if (count == 0) return "";
-  return std::to_string(count) + " pixels differ, first at (" + std::to_string(first % 320) +
-         ", " + std::to_string(first / 320) + "): " + std::to_string(actual[first]) +
-         " instead of " + std::to_string(expected[first]);
+  return ::FrameDiff(actual, expected);
 }
 
 // "" when the two frames agree outside the rectangle, else the first pixel

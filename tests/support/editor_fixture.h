@@ -12,6 +12,24 @@
 #include "shell/editor.h"
 #include "support/scripted_pc.h"
 
+using Frame = std::array<uint8_t, 64000>;
+
+// "" when the frames are equal, else where and how much they differ.
+inline std::string FrameDiff(const Frame& actual, const Frame& expected) {
+  int count = 0;
+  int first = -1;
+  for (int i = 0; i < 64000; ++i) {
+    if (actual[i] != expected[i]) {
+      if (first < 0) first = i;
+      ++count;
+    }
+  }
+  if (count == 0) return "";
+  return std::to_string(count) + " pixels differ, first at (" + std::to_string(first % 320) +
+         ", " + std::to_string(first / 320) + "): " + std::to_string(actual[first]) +
+         " instead of " + std::to_string(expected[first]);
+}
+
 class EditorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,25 +66,7 @@ class EditorFixture : public ::testing::Test {
     RunScript();
   }
 
-  using Frame = std::array<uint8_t, 64000>;
-
   static Frame CurrentFrame() { return gPc.framebuffer; }
-
-  // "" when the frames are equal, else where and how much they differ.
-  static std::string FrameDiff(const Frame& actual, const Frame& expected) {
-    int count = 0;
-    int first = -1;
-    for (int i = 0; i < 64000; ++i) {
-      if (actual[i] != expected[i]) {
-        if (first < 0) first = i;
-        ++count;
-      }
-    }
-    if (count == 0) return "";
-    return std::to_string(count) + " pixels differ, first at (" + std::to_string(first % 320) +
-           ", " + std::to_string(first / 320) + "): " + std::to_string(actual[first]) +
-           " instead of " + std::to_string(expected[first]);
-  }
 
   // Whether the status line shows exactly `text`: drawing it again changes
   // nothing when it does.
