@@ -5,8 +5,9 @@ ASAN_DIR ?= build-asan
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan bench fuzz format clean
+.PHONY: all deps configure build run test test-asan bench fuzz format clean install
 
 all: build
 
@@ -24,6 +25,7 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
@@ -34,6 +36,11 @@ test-asan: deps
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/quarnel_bench*; do [ -x "$$b" ] && "$$b"; done
+
+# Both programs, their manual pages, the desktop entry and the icons, under
+# PREFIX (cmake --install also honours DESTDIR for a staging root).
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

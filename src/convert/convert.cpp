@@ -1,0 +1,200 @@
+// File-level conversion. A set file is read with the editor's reader; when
+// that refuses it, the file is looked at again only to tell the user why.
+#include "convert/convert.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "convert/host_names.h"
+#include "convert/png_io.h"
+#include "files/export.h"
+#include "files/host_file.h"
+#include "files/set_file.h"
+
+namespace {
+
+uint8_t FoldCase(uint8_t b) {
+  return (b >= 0x61 && b <= 0x7A) ? static_cast<uint8_t>(b - 0x20) : b;
+}
+
+// What the editor's reader found wrong; it only answers yes or no.
+std::string SetFileFault(const std::string& path) {
+  std::string bytes;
+  std::string fault;
+  if (!ReadHostFile(path, kSetFileBytes, bytes, fault)) {
+    return fault;
+  }
+  if (bytes.size() < kSetFileHeaderBytes) {
+    return "is too short for a set file: " + std::to_string(bytes.size()) +
+           " bytes, and the header alone takes 42";
+  }
+  for (std::size_t i = 0; i < kSetFileHeaderBytes; ++i) {
+    if (FoldCase(static_cast<uint8_t>(bytes[i])) !=
+        FoldCase(static_cast<uint8_t>(SetFileHeader[i]))) {
+      return "is not a set file: its first 42 bytes are not the set file header";
+    }
+  }
+  if (bytes.size() < kSetFileBytes) {
+    return "is cut short: " + std::to_string(bytes.size() - kSetFileHeaderBytes) +
+           " of the set's 4096 bytes follow the header";
+  }
+  return "cannot be read as a set file";
+}
+
+bool ReadSetForm(const std::string& path, CharSet& set, std::string& fault) {
+  std::string name;
+  if (!EditorNameFor(path, name)) {
+    fault = "a set file's name cannot hold a backslash";
+    return false;
+  }
+  if (!ReadSetFile(name, set)) {
+    fault = SetFileFault(path);
+    return false;
+  }
+  return true;
+}
+
+bool ReadPngForm(const std::string& path, const ConvertOptions& options, CharSet& set,
+                 int& tileCount, std::string& fault) {
+  std::string bytes;
+  if (!ReadHostFile(path, kMaxPngFileBytes, bytes, fault)) {
+    return false;
+  }
+  if (bytes.size() > kMaxPngFileBytes) {
+    fault = "is too large for a PNG image of 256 tiles";
+    return false;
+  }
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  int width = 0;
+  int height = 0;
+  if (!ReadPngSize(data, bytes.size(), width, height, fault) ||
+      !CheckImageSize(width, height, fault)) {
+    return false;
+  }
+  RgbaImage image;
+  return DecodePng(data, bytes.size(), image, fault) &&
+         SetFromImage(image, options.palette, set, tileCount, fault);
+}
+
+// Writes through the editor's atomic write; `fault` is set on failure.
+bool WriteBytes(const std::string& path, const std::string& bytes, std::string& fault) {
+  std::string name;
+  if (!EditorNameFor(path, name)) {
+    fault = "a file name cannot hold a backslash";
+    return false;
+  }
+  errno = 0;
+  if (!WriteFileAtomically(name, bytes.data(), bytes.size())) {
+    fault = WriteFault(path, errno);
+    return false;
+  }
+  return true;
+}
+
+// The header first: if the source then fails, the header is put back as it
+// was, or removed when there was none.
+bool WriteCPair(const std::string& path, const std::string& label, const CharSet& set,
+                std::string& faultPath, std::string& fault) {
+  const std::string headerPath = HeaderPathFor(path);
+  const std::size_t slash = headerPath.rfind('/');
+  const std::string headerName =
+      slash == std::string::npos ? headerPath : headerPath.substr(slash + 1);
+
+  struct stat info {};
+  const bool hadHeader = stat(headerPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  std::string oldHeader;
+  if (hadHeader && !ReadHostFile(headerPath, kMaxPngFileBytes, oldHeader, fault)) {
+    faultPath = headerPath;
+    fault += " (it would be replaced)";
+    return false;
+  }
+
+  faultPath = headerPath;
+  if (!WriteBytes(headerPath, FormatCHeader(label), fault)) {
+    return false;
+  }
+  faultPath = path;
+  if (!WriteBytes(path, FormatCSource(set, label, headerName), fault)) {
+    std::string ignored;
+    if (hadHeader) {
+      WriteBytes(headerPath, oldHeader, ignored);
+    } else {
+      unlink(headerPath.c_str());
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DefaultLabel(const std::string& path, Format format) {
+  return format == Format::kC ? CIdentifierFromPath(path) : std::string(kDefaultAsmLabel);
+}
+
+bool ReadSet(const std::string& path, Format format, const ConvertOptions& options, CharSet& set,
+             int& tileCount, std::string& fault) {
+  switch (format) {
+    case Format::kSet:
+      tileCount = kCharCount;
+      return ReadSetForm(path, set, fault);
+    case Format::kRaw: {
+      std::string bytes;
+      if (!ReadHostFile(path, kCharSetBytes, bytes, fault)) {
+        return false;
+      }
+      if (bytes.size() > kCharSetBytes) {
+        fault = "holds more than 256 tiles (4096 bytes)";
+        return false;
+      }
+      return ParseRawTiles(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), set,
+                           tileCount, fault);
+    }
+    case Format::kPng:
+      return ReadPngForm(path, options, set, tileCount, fault);
+    case Format::kInclude:
+    case Format::kC:
+    case Format::kAsm:
+      break;
+  }
+  fault = std::string(FormatTitle(format)) + " can only be written";
+  return false;
+}
+
+bool WriteSet(const std::string& path, Format format, const ConvertOptions& options,
+              const CharSet& set, std::string& faultPath, std::string& fault) {
+  faultPath = path;
+  const std::string label = options.label.empty() ? DefaultLabel(path, format) : options.label;
+  std::string name;
+  switch (format) {
+    case Format::kSet:
+    case Format::kInclude: {
+      if (!EditorNameFor(path, name)) {
+        fault = "a file name cannot hold a backslash";
+        return false;
+      }
+      errno = 0;
+      const bool ok =
+          format == Format::kSet ? WriteSetFile(name, set) : WriteIncludeFile(name, set);
+      if (!ok) {
+        fault = WriteFault(path, errno);
+      }
+      return ok;
+    }
+    case Format::kRaw:
+      return WriteBytes(path, FormatRawTiles(set), fault);
+    case Format::kPng: {
+      std::string png;
+      return EncodeGreyPng(ImageFromSet(set, options.columns), png, fault) &&
+             WriteBytes(path, png, fault);
+    }
+    case Format::kC:
+      return WriteCPair(path, label, set, faultPath, fault);
+    case Format::kAsm:
+      return WriteBytes(path, FormatAsmSource(set, label), fault);
+  }
+  return false;
+}

@@ -1,0 +1,34 @@
+// Reading a set from a file and writing it to one, in any of the converter's
+// forms. The editor's set file and include file go through the editor's own
+// code; every file is written atomically.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "charset/charset.h"
+#include "convert/formats.h"
+
+struct ConvertOptions {
+  int columns = kDefaultColumns;              // PNG output
+  std::string label;                          // C and assembler output; empty: the form's default
+  std::optional<std::array<Rgb, 4>> palette;  // PNG input
+};
+
+// No PNG that holds a set needs more, whatever its chunks.
+constexpr std::size_t kMaxPngFileBytes = 64u << 20;
+
+// `tileCount` is how many tiles the file held (256 for a set file). On
+// failure `fault` says what is wrong with the file, without its name.
+bool ReadSet(const std::string& path, Format format, const ConvertOptions& options, CharSet& set,
+             int& tileCount, std::string& fault);
+
+// On failure `faultPath` is the file that could not be written (for a C
+// source, perhaps its header) and `fault` says why. A C source and its header
+// are both written or, as far as the file system lets, neither is.
+bool WriteSet(const std::string& path, Format format, const ConvertOptions& options,
+              const CharSet& set, std::string& faultPath, std::string& fault);
+
+// The label a C or assembler output gets without --label.
+std::string DefaultLabel(const std::string& path, Format format);

@@ -1,0 +1,109 @@
+// The forms a set of 256 tiles takes outside the editor, as plain functions
+// from and to bytes in memory: raw video-memory tiles, C and assembler
+// sources, and the set as an image. The editor's own set file and include
+// file are not here: the converter uses the editor's code for them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charset/charset.h"
+
+enum class Format {
+  kSet,      // .qnl, the editor's set file
+  kInclude,  // .inc, the editor's export; written only
+  kRaw,      // .2bpp .chr .bin, tiles as video memory holds them
+  kPng,      // .png
+  kC,        // .c, with a header beside it
+  kAsm,      // .asm .z80, for RGBDS
+};
+
+// The form a file's ending names, letter case ignored; none for an ending the
+// converter does not know.
+std::optional<Format> FormatFromFileName(std::string_view path);
+// The form a --from or --to word names: qnl, inc, 2bpp, chr, bin, raw, png,
+// c, asm, z80.
+std::optional<Format> FormatFromWord(std::string_view word);
+// A short name for messages, with its article: "a set file", "an include
+// file" and so on.
+const char* FormatTitle(Format format);
+bool CanRead(Format format);
+
+// --- Raw tiles ------------------------------------------------------------
+
+// A whole number of 16-byte tiles, at most 256, becomes the first tiles of
+// `set`; every other tile is blank. On a refusal `fault` says why and `set`
+// is left alone.
+bool ParseRawTiles(const uint8_t* data, std::size_t size, CharSet& set, int& tileCount,
+                   std::string& fault);
+// Always all 256 tiles: 4,096 bytes.
+std::string FormatRawTiles(const CharSet& set);
+
+// --- Sources ------------------------------------------------------------
+
+constexpr const char* kDefaultAsmLabel = "charset";
+
+bool IsCIdentifier(std::string_view text);
+// A file's base name (no directory, no last ending) made into a C
+// identifier: other characters become '_', a leading digit or a C keyword
+// gets a '_' added.
+std::string CIdentifierFromPath(std::string_view path);
+
+// `headerName` is the file name the source includes its header by.
+std::string FormatCSource(const CharSet& set, std::string_view label, std::string_view headerName);
+std::string FormatCHeader(std::string_view label);
+// Where the header of a C source goes: the source's path with its ending
+// replaced by ".h" (or ".h" added when it has none).
+std::string HeaderPathFor(std::string_view sourcePath);
+
+std::string FormatAsmSource(const CharSet& set, std::string_view label);
+
+// --- Images -------------------------------------------------------------
+
+constexpr int kColumnChoices[] = {1, 2, 4, 8, 16, 32, 64, 128, 256};
+constexpr int kDefaultColumns = 16;
+
+// 8-bit red, green and blue.
+struct Rgb {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// 8-bit red, green, blue and alpha, row-major, four bytes a pixel.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// 2-bit grey levels, one byte a pixel, row-major: 3 is white, 0 black.
+struct GreyImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> levels;
+};
+
+// Tile c at column c mod `columns`, row c div `columns`; colour 0 white,
+// 1 light grey, 2 dark grey, 3 black. `columns` is one of kColumnChoices.
+GreyImage ImageFromSet(const CharSet& set, int columns);
+
+// Whether an image of this size can hold tiles of a set; the fault names the
+// side that is wrong, or the number of tiles.
+bool CheckImageSize(int width, int height, std::string& fault);
+
+// Tiles row by row, each pixel's colour by the rules for images: all greys
+// binned (white 0 .. black 3), else at most four colours lightest first, a
+// fully transparent pixel colour 0; or, with `palette`, exactly its four
+// colours in its order.
+bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>>& palette,
+                  CharSet& set, int& tileCount, std::string& fault);
+
+// "FFFFFF,AAAAAA,555555,000000", each colour optionally after a '#'.
+bool ParsePalette(std::string_view text, std::array<Rgb, 4>& palette);

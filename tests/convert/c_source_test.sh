@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The C output compiled for real: by the host's C compiler into a program
+# that prints the array, and by SDCC for the Game Boy into a ROM image whose
+# bytes are read back at the array's address.
+# shellcheck source=tests/convert/lib.sh
+source "$(dirname "$0")/lib.sh"
+need "${CC:-cc}" sdcc sdldgb makebin
+
+make_random_set
+"$CONVERT" set.qnl tiles.c || fail "could not write the C source"
+[[ -f tiles.h ]] || fail "no header beside the source"
+
+cat >print_tiles.c <<'C'
+#include <stdio.h>
+
+#include "tiles.h"
+
+int main(void) {
+  if (tiles_TILE_COUNT != 256 || sizeof tiles != 4096) return 3;
+  return fwrite(tiles, 1, sizeof tiles, stdout) == sizeof tiles ? 0 : 4;
+}
+C
+"${CC:-cc}" -std=c99 -Wall -Wextra -pedantic -Werror print_tiles.c tiles.c -o print_tiles ||
+  fail "the host compiler refused the source"
+./print_tiles >host.bin || fail "the test program failed with $?"
+cmp host.bin expected.2bpp || fail "the host program's array is not the set"
+
+# SDCC 4.2 calls the Game Boy's processor sm83; before that it was gbz80.
+port=-mgbz80
+sdcc "$port" -c tiles.c -o tiles.rel 2>/dev/null || port=-msm83
+sdcc "$port" -c tiles.c -o tiles.rel || fail "sdcc $port refused the source"
+# The array goes where a ROM's code starts, away from address 0, so that its
+# symbol is known to point at the data.
+sdldgb -n -m -i -b _CODE=0x0150 tiles.ihx tiles.rel || fail "sdldgb could not link"
+makebin -p tiles.ihx tiles.gb || fail "makebin could not read the link output"
+compare_at tiles.gb "$(symbol_address tiles.map _tiles)" "the SDCC build"
+echo "PASS: the C source gives the set's bytes with ${CC:-cc} and sdcc $port"

@@ -1,0 +1,114 @@
+// Helpers shared by the converter's tests.
+#include "convert_support.h"
+
+#include <png.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "support/scripted_pc.h"
+
+void ScratchDirTest::SetUp() {
+  char pattern[] = "/tmp/quarnel-convert-test.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir = pattern;
+}
+
+void ScratchDirTest::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+std::vector<std::string> ScratchDirTest::Entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool ReadBytes(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteBytesTo(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+CharSet StartUpSet() {
+  ResetScriptedPc();
+  CharSet set;
+  FillFromRomFont(set);
+  return set;
+}
+
+CharSet RandomSet(unsigned seed) {
+  std::mt19937 random(seed);
+  CharSet set;
+  for (uint8_t& b : set.bytes) {
+    b = static_cast<uint8_t>(random());
+  }
+  return set;
+}
+
+std::string SetDiff(const CharSet& actual, const CharSet& expected) {
+  for (std::size_t i = 0; i < kCharSetBytes; ++i) {
+    if (actual.bytes[i] != expected.bytes[i]) {
+      std::ostringstream out;
+      out << "tile " << i / kCharBytes << " byte " << i % kCharBytes << ": " << +actual.bytes[i]
+          << " instead of " << +expected.bytes[i];
+      return out.str();
+    }
+  }
+  return "";
+}
+
+std::string MakeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr));
+  std::string png(size, '\0');
+  EXPECT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr))
+      << image.message;
+  png.resize(size);
+  return png;
+}
+
+std::vector<uint8_t> FilledRgba(int width, int height, Rgb colour) {
+  std::vector<uint8_t> rgba(4 * static_cast<std::size_t>(width) * height);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = colour.r;
+    rgba[i + 1] = colour.g;
+    rgba[i + 2] = colour.b;
+    rgba[i + 3] = 255;
+  }
+  return rgba;
+}
+
+void PutRgba(std::vector<uint8_t>& rgba, int width, int x, int y, Rgb colour, uint8_t alpha) {
+  uint8_t* pixel = rgba.data() + 4 * (static_cast<std::size_t>(y) * width + x);
+  pixel[0] = colour.r;
+  pixel[1] = colour.g;
+  pixel[2] = colour.b;
+  pixel[3] = alpha;
+}

@@ -1,0 +1,307 @@
+// The converter's forms in memory: which ending names which form, raw tiles,
+// the C and assembler texts, and how an image becomes tiles and back.
+#include "convert/formats.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "convert_support.h"
+
+namespace {
+
+TEST(FormatNames, EndingsAndWordsNameTheForms) {
+  struct Case {
+    const char* path;
+    std::optional<Format> format;
+  };
+  const Case cases[] = {
+      {"font.qnl", Format::kSet},  {"FONT.QNL", Format::kSet},  {"a/b.inc", Format::kInclude},
+      {"x.2bpp", Format::kRaw},    {"x.chr", Format::kRaw},     {"x.BIN", Format::kRaw},
+      {"x.png", Format::kPng},     {"x.c", Format::kC},         {"x.asm", Format::kAsm},
+      {"x.z80", Format::kAsm},     {"x.raw", std::nullopt},     {"x", std::nullopt},
+      {"dir.png/x", std::nullopt}, {"x.png.txt", std::nullopt}, {"x.", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatFromFileName(c.path), c.format) << c.path;
+  }
+  EXPECT_EQ(FormatFromWord("raw"), Format::kRaw);
+  EXPECT_EQ(FormatFromWord("PNG"), Format::kPng);
+  EXPECT_EQ(FormatFromWord(".png"), std::nullopt);
+}
+
+TEST(RawTiles, TakesWholeTilesAndBlanksTheRest) {
+  std::string bytes(2 * kCharBytes, '\x5a');
+  CharSet set = RandomSet(1);
+  int count = 0;
+  std::string fault;
+  ASSERT_TRUE(ParseRawTiles(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), set,
+                            count, fault));
+  EXPECT_EQ(count, 2);
+  for (std::size_t i = 0; i < kCharSetBytes; ++i) {
+    ASSERT_EQ(set.bytes[i], i < 32 ? 0x5a : 0) << "byte " << i;
+  }
+}
+
+TEST(RawTiles, RefusesWhatIsNotATileSet) {
+  struct Case {
+    std::size_t size;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {0, "is empty: it holds no tiles"},
+      {17, "holds 17 bytes, not a whole number of 16-byte tiles"},
+      {4095, "holds 4095 bytes, not a whole number of 16-byte tiles"},
+      {4112, "holds 257 tiles; a set has at most 256"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes(c.size, '\x11');
+    const CharSet before = RandomSet(2);
+    CharSet set = before;
+    int count = -1;
+    std::string fault;
+    EXPECT_FALSE(ParseRawTiles(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), set,
+                               count, fault));
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(SetDiff(set, before), "") << c.size << " bytes changed the set";
+  }
+}
+
+TEST(CNames, FileNamesBecomeValidIdentifiers) {
+  struct Case {
+    const char* path;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"font.c", "font"},
+      {"out/my-font.c", "my_font"},
+      {"2bpp.c", "_2bpp"},
+      {"int.c", "int_"},
+      {"a.b/tiles.v2.c", "tiles_v2"},
+      {".c", "tiles"},
+      {"Fonts/Big Font.c", "Big_Font"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CIdentifierFromPath(c.path), c.label) << c.path;
+    EXPECT_TRUE(IsCIdentifier(CIdentifierFromPath(c.path))) << c.path;
+  }
+  for (const char* bad : {"", "1a", "a-b", "static", "a b"}) {
+    EXPECT_FALSE(IsCIdentifier(bad)) << bad;
+  }
+  EXPECT_EQ(HeaderPathFor("out/font.c"), "out/font.h");
+  EXPECT_EQ(HeaderPathFor("a.b/font"), "a.b/font.h");
+}
+
+CharSet CountingSet() {
+  CharSet set;
+  for (std::size_t i = 0; i < kCharSetBytes; ++i) {
+    set.bytes[i] = static_cast<uint8_t>(i);
+  }
+  return set;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(Sources, CSourceHasOneLineATileUnderItsLabel) {
+  const std::string text = FormatCSource(CountingSet(), "font", "font.h");
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines.size(), 2u + 1 + 1 + 1 + 256 + 1);
+  EXPECT_EQ(lines[2], "#include \"font.h\"");
+  EXPECT_EQ(lines[4], "const unsigned char font[4096] = {");
+  EXPECT_EQ(lines[5 + 17],
+            "  0x10,0x11,0x12,0x13,0x14,0x15,0x16,0x17,0x18,0x19,0x1A,0x1B,0x1C,0x1D,0x1E,0x1F, "
+            "/* tile 17 */");
+  EXPECT_EQ(lines.back(), "};");
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+
+  const std::string header = FormatCHeader("font");
+  EXPECT_NE(header.find("\n#define font_TILE_COUNT 256\n"), std::string::npos) << header;
+  EXPECT_NE(header.find("\nextern const unsigned char font[4096];\n"), std::string::npos) << header;
+}
+
+TEST(Sources, AssemblerSourceHasOneDbLineATile) {
+  const std::vector<std::string> lines = Lines(FormatAsmSource(CountingSet(), "tiles"));
+  ASSERT_EQ(lines.size(), 2u + 1 + 256);
+  EXPECT_EQ(lines[2], "tiles:");
+  EXPECT_EQ(lines[3 + 255],
+            "\tdb $F0,$F1,$F2,$F3,$F4,$F5,$F6,$F7,$F8,$F9,$FA,$FB,$FC,$FD,$FE,$FF ; tile 255");
+  for (std::size_t k = 3; k < lines.size(); ++k) {
+    ASSERT_EQ(lines[k].rfind("\tdb $", 0), 0u) << lines[k];
+  }
+}
+
+// Tile 17 with its four colours in the corners and colour 3 at (3, 5).
+CharSet MarkedSet() {
+  CharSet set;
+  SetPixel(set, 17, 0, 0, 0);
+  SetPixel(set, 17, 7, 0, 1);
+  SetPixel(set, 17, 0, 7, 2);
+  SetPixel(set, 17, 7, 7, 3);
+  SetPixel(set, 17, 3, 5, 3);
+  return set;
+}
+
+TEST(ImageFromSetTest, PlacesTileCAtColumnCModN) {
+  for (const int columns : kColumnChoices) {
+    const GreyImage image = ImageFromSet(MarkedSet(), columns);
+    ASSERT_EQ(image.width, 8 * columns);
+    ASSERT_EQ(image.height, 8 * (256 / columns));
+    const int left = 8 * (17 % columns);
+    const int top = 8 * (17 / columns);
+    auto level = [&](int x, int y) {
+      return image.levels[static_cast<std::size_t>(top + y) * image.width + left + x];
+    };
+    EXPECT_EQ(level(0, 0), 3) << columns << " columns";  // colour 0 is white
+    EXPECT_EQ(level(7, 0), 2) << columns << " columns";
+    EXPECT_EQ(level(0, 7), 1) << columns << " columns";
+    EXPECT_EQ(level(7, 7), 0) << columns << " columns";
+    EXPECT_EQ(level(3, 5), 0) << columns << " columns";
+    EXPECT_EQ(std::count(image.levels.begin(), image.levels.end(), 3),
+              static_cast<long>(image.levels.size()) - 4)
+        << columns << " columns";
+  }
+}
+
+// What reading an image into a set that held other tiles gave.
+struct ReadImage {
+  bool ok = false;
+  CharSet set;
+  int tiles = 0;
+  std::string fault;
+};
+
+ReadImage Read(const RgbaImage& image,
+               const std::optional<std::array<Rgb, 4>>& palette = std::nullopt) {
+  ReadImage result;
+  result.set = RandomSet(3);
+  result.ok = SetFromImage(image, palette, result.set, result.tiles, result.fault);
+  return result;
+}
+
+RgbaImage Image(int width, int height, Rgb fill) {
+  return {width, height, FilledRgba(width, height, fill)};
+}
+
+TEST(SetFromImageTest, GreysAreBinnedWhiteFirst) {
+  struct Case {
+    uint8_t grey;
+    PixelColor colour;
+  };
+  const Case cases[] = {{255, 0}, {192, 0}, {191, 1}, {170, 1}, {128, 1}, {127, 2},
+                        {85, 2},  {64, 2},  {63, 3},  {1, 3},   {0, 3}};
+  // All of them in one image: more than four greys are still one set.
+  RgbaImage image = Image(16, 8, {255, 255, 255});
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const uint8_t v = cases[k].grey;
+    PutRgba(image.pixels, image.width, static_cast<int>(k), 0, {v, v, v});
+  }
+  const ReadImage read = Read(image);
+  ASSERT_TRUE(read.ok) << read.fault;
+  EXPECT_EQ(read.tiles, 2);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_EQ(GetPixel(read.set, static_cast<int>(k / 8), static_cast<int>(k % 8), 0),
+              cases[k].colour)
+        << "grey " << +cases[k].grey;
+  }
+  for (int c = 2; c < kCharCount; ++c) {
+    for (int y = 0; y < 8; ++y) {
+      ASSERT_EQ(GetPixel(read.set, c, y, y), 0) << "tile " << c << " is not blank";
+    }
+  }
+}
+
+TEST(SetFromImageTest, ColoursGoLightestFirstAndTransparentIsColourZero) {
+  RgbaImage image = Image(8, 8, {0, 0, 255});     // blue, the darkest
+  PutRgba(image.pixels, 8, 1, 0, {255, 255, 0});  // yellow, the lightest
+  PutRgba(image.pixels, 8, 2, 0, {0, 255, 0});    // green
+  PutRgba(image.pixels, 8, 3, 0, {255, 0, 0});    // red
+  PutRgba(image.pixels, 8, 4, 0, {0, 0, 0}, 0);   // transparent black
+  PutRgba(image.pixels, 8, 5, 0, {0, 0, 0}, 0);
+  const ReadImage read = Read(image);
+  ASSERT_TRUE(read.ok) << read.fault;
+  EXPECT_EQ(GetPixel(read.set, 0, 0, 0), 3);
+  EXPECT_EQ(GetPixel(read.set, 0, 1, 0), 0);
+  EXPECT_EQ(GetPixel(read.set, 0, 2, 0), 1);
+  EXPECT_EQ(GetPixel(read.set, 0, 3, 0), 2);
+  EXPECT_EQ(GetPixel(read.set, 0, 4, 0), 0);
+  EXPECT_EQ(GetPixel(read.set, 0, 0, 7), 3);
+}
+
+TEST(SetFromImageTest, PaletteSetsTheOrder) {
+  RgbaImage image = Image(8, 8, {0x11, 0x22, 0x33});
+  PutRgba(image.pixels, 8, 1, 0, {0xff, 0xff, 0xff});
+  PutRgba(image.pixels, 8, 2, 0, {0, 0, 0}, 0);
+  std::array<Rgb, 4> palette;
+  ASSERT_TRUE(ParsePalette("#112233,000000,FfFfFf,808080", palette));
+  const ReadImage read = Read(image, palette);
+  ASSERT_TRUE(read.ok) << read.fault;
+  EXPECT_EQ(GetPixel(read.set, 0, 0, 0), 0);
+  EXPECT_EQ(GetPixel(read.set, 0, 1, 0), 2);
+  EXPECT_EQ(GetPixel(read.set, 0, 2, 0), 0);
+
+  PutRgba(image.pixels, 8, 3, 3, {0x12, 0x22, 0x33});
+  const ReadImage stray = Read(image, palette);
+  EXPECT_FALSE(stray.ok);
+  EXPECT_EQ(stray.fault, "has the colour #122233, which is not in --palette");
+}
+
+TEST(SetFromImageTest, TilesGoRowByRow) {
+  // Three tiles a row: tile 4 is the middle one of the second row.
+  RgbaImage image = Image(24, 16, {255, 255, 255});
+  PutRgba(image.pixels, 24, 8 + 6, 8 + 2, {0, 0, 0});
+  const ReadImage read = Read(image);
+  ASSERT_TRUE(read.ok) << read.fault;
+  EXPECT_EQ(read.tiles, 6);
+  EXPECT_EQ(GetPixel(read.set, 4, 6, 2), 3);
+  EXPECT_EQ(GetPixel(read.set, 1, 6, 2), 0);
+}
+
+TEST(SetFromImageTest, RefusesWhatCannotBeASet) {
+  RgbaImage fiveColours = Image(8, 8, {0, 0, 0});
+  const Rgb others[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int k = 0; k < 4; ++k) {
+    PutRgba(fiveColours.pixels, 8, k, 0, others[k]);
+  }
+  struct Case {
+    const char* what;
+    RgbaImage image;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"9 wide", Image(9, 8, {0, 0, 0}), "is 9 pixels wide, which is not a multiple of 8"},
+      {"12 high", Image(8, 12, {0, 0, 0}), "is 12 pixels high, which is not a multiple of 8"},
+      {"257 tiles", Image(8, 8 * 257, {0, 0, 0}),
+       "holds 257 tiles (1 by 257); a set has at most 256"},
+      {"32 by 32 tiles", Image(256, 256, {0, 0, 0}),
+       "holds 1024 tiles (32 by 32); a set has at most 256"},
+      {"five colours", fiveColours, "has 5 colours, not all of them grey; a tile has at most 4"},
+  };
+  for (const Case& c : cases) {
+    const ReadImage read = Read(c.image);
+    EXPECT_FALSE(read.ok) << c.what;
+    EXPECT_EQ(read.fault, c.fault) << c.what;
+    EXPECT_EQ(SetDiff(read.set, RandomSet(3)), "") << c.what << " changed the set";
+  }
+  EXPECT_TRUE(Read(Image(8, 8 * 256, {0, 0, 0})).ok);
+  EXPECT_TRUE(Read(Image(2048, 8, {0, 0, 0})).ok);
+}
+
+TEST(PaletteText, FourHexColours) {
+  std::array<Rgb, 4> palette;
+  ASSERT_TRUE(ParsePalette("ffffff,#aaaaaa,555555,000000", palette));
+  EXPECT_EQ(palette[1], (Rgb{0xaa, 0xaa, 0xaa}));
+  for (const char* bad : {"", "ffffff,aaaaaa,555555", "ffffff,aaaaaa,555555,000000,",
+                          "ffffff,aaaaaa,555555,00000", "fffffg,aaaaaa,555555,000000",
+                          "ffffff aaaaaa 555555 000000", "ffffff,aaaaaa,555555,0000000"}) {
+    EXPECT_FALSE(ParsePalette(bad, palette)) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Whole files: every readable form written and read back, for the set the
+// editor starts with and a random one, through the same calls the program
+// makes; and where the outputs must be the editor's own files.
+#include "convert/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "convert_support.h"
+#include "files/export.h"
+
+namespace {
+
+struct FormCase {
+  Format format;
+  const char* ending;
+};
+
+constexpr FormCase kReadable[] = {
+    {Format::kSet, ".qnl"}, {Format::kRaw, ".2bpp"}, {Format::kPng, ".png"}};
+
+class RoundTrip : public ScratchDirTest {
+ protected:
+  bool Write(const std::string& path, Format format, const CharSet& set,
+             const ConvertOptions& options = {}) {
+    std::string faultPath;
+    std::string fault;
+    const bool ok = WriteSet(path, format, options, set, faultPath, fault);
+    EXPECT_TRUE(ok) << faultPath << ": " << fault;
+    return ok;
+  }
+
+  bool Read(const std::string& path, Format format, CharSet& set, int& tiles) {
+    std::string fault;
+    const bool ok = ReadSet(path, format, {}, set, tiles, fault);
+    EXPECT_TRUE(ok) << path << ": " << fault;
+    return ok;
+  }
+};
+
+TEST_F(RoundTrip, EveryPairOfReadableFormsKeepsTheSet) {
+  const std::pair<const char*, CharSet> sets[] = {{"start-up", StartUpSet()},
+                                                  {"random", RandomSet(11)}};
+  for (const auto& [setName, original] : sets) {
+    for (const FormCase& from : kReadable) {
+      for (const FormCase& to : kReadable) {
+        SCOPED_TRACE(std::string(setName) + " set, " + from.ending + " to " + to.ending);
+        const std::string in = PathOf(std::string("in") + from.ending);
+        const std::string out = PathOf(std::string("out") + to.ending);
+        CharSet middle = RandomSet(99);
+        CharSet back = RandomSet(98);
+        int tiles = 0;
+        ASSERT_TRUE(Write(in, from.format, original));
+        ASSERT_TRUE(Read(in, from.format, middle, tiles));
+        EXPECT_EQ(tiles, 256);
+        ASSERT_TRUE(Write(out, to.format, middle));
+        ASSERT_TRUE(Read(out, to.format, back, tiles));
+        EXPECT_EQ(SetDiff(back, original), "");
+      }
+    }
+  }
+}
+
+TEST_F(RoundTrip, EveryImageWidthReadsBack) {
+  const CharSet original = RandomSet(12);
+  for (const int columns : kColumnChoices) {
+    ConvertOptions options;
+    options.columns = columns;
+    const std::string path = PathOf("set.png");
+    ASSERT_TRUE(Write(path, Format::kPng, original, options));
+    CharSet back;
+    int tiles = 0;
+    ASSERT_TRUE(Read(path, Format::kPng, back, tiles));
+    EXPECT_EQ(SetDiff(back, original), "") << columns << " columns";
+  }
+}
+
+TEST_F(RoundTrip, SetAndIncludeFilesAreTheEditorsOwn) {
+  const CharSet set = RandomSet(13);
+  std::string bytes;
+  ASSERT_TRUE(Write(PathOf("a.qnl"), Format::kSet, set));
+  ASSERT_TRUE(ReadBytes(PathOf("a.qnl"), bytes));
+  EXPECT_EQ(bytes, std::string("Game Boy 8x8 character set image file.\r\n\x1a", 42) +
+                       std::string(reinterpret_cast<const char*>(set.bytes), 4096));
+
+  ASSERT_TRUE(Write(PathOf("a.inc"), Format::kInclude, set));
+  ASSERT_TRUE(ReadBytes(PathOf("a.inc"), bytes));
+  EXPECT_EQ(bytes.size(), kIncludeFileBytes);
+  EXPECT_EQ(bytes, FormatIncludeFile(set));
+}
+
+TEST_F(RoundTrip, SetFileHeaderIsReadWithTheEditorsRules) {
+  // Letters in another case and bytes after the set: the editor loads it.
+  const CharSet set = RandomSet(14);
+  const std::string file = std::string("GAME BOY 8X8 CHARACTER SET IMAGE FILE.\r\n\x1a", 42) +
+                           std::string(reinterpret_cast<const char*>(set.bytes), 4096) +
+                           "trailing bytes";
+  ASSERT_TRUE(WriteBytesTo(PathOf("upper.qnl"), file));
+  CharSet back;
+  int tiles = 0;
+  ASSERT_TRUE(Read(PathOf("upper.qnl"), Format::kSet, back, tiles));
+  EXPECT_EQ(SetDiff(back, set), "");
+}
+
+TEST_F(RoundTrip, SetFileFaultsSayWhatIsWrong) {
+  const std::string header("Game Boy 8x8 character set image file.\r\n\x1a", 42);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"short", header.substr(0, 30),
+       "is too short for a set file: 30 bytes, and the header alone takes 42"},
+      {"bad byte 40", header.substr(0, 40) + "\x1b" + std::string(4097, '\0'),
+       "is not a set file: its first 42 bytes are not the set file header"},
+      {"cut short", header + std::string(100, '\0'),
+       "is cut short: 100 of the set's 4096 bytes follow the header"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteBytesTo(PathOf(c.name), c.bytes));
+    const CharSet before = RandomSet(15);
+    CharSet set = before;
+    int tiles = 0;
+    std::string fault;
+    EXPECT_FALSE(ReadSet(PathOf(c.name), Format::kSet, {}, set, tiles, fault)) << c.name;
+    EXPECT_EQ(fault, c.fault) << c.name;
+    EXPECT_EQ(SetDiff(set, before), "") << c.name;
+  }
+  CharSet set;
+  int tiles = 0;
+  std::string fault;
+  EXPECT_FALSE(ReadSet(PathOf("missing.qnl"), Format::kSet, {}, set, tiles, fault));
+  EXPECT_EQ(fault, "cannot be opened: No such file or directory");
+}
+
+// A failed C source takes its header with it: the pair is written whole.
+TEST_F(RoundTrip, CSourceAndHeaderAreWrittenTogetherOrNotAtAll) {
+  const CharSet set = RandomSet(16);
+  ASSERT_EQ(mkdir(PathOf("blocked.c").c_str(), 0755), 0);
+  std::string faultPath;
+  std::string fault;
+  EXPECT_FALSE(WriteSet(PathOf("blocked.c"), Format::kC, {}, set, faultPath, fault));
+  EXPECT_EQ(faultPath, PathOf("blocked.c"));
+  EXPECT_EQ(fault, "cannot be written: it is not a regular file");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"blocked.c"});
+
+  ASSERT_TRUE(WriteBytesTo(PathOf("blocked.h"), "old header\n"));
+  EXPECT_FALSE(WriteSet(PathOf("blocked.c"), Format::kC, {}, set, faultPath, fault));
+  std::string header;
+  ASSERT_TRUE(ReadBytes(PathOf("blocked.h"), header));
+  EXPECT_EQ(header, "old header\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"blocked.c", "blocked.h"}));
+
+  ASSERT_TRUE(Write(PathOf("good.c"), Format::kC, set));
+  EXPECT_TRUE(Exists(PathOf("good.h")));
+}
+
+TEST_F(RoundTrip, WriteFaultsNameTheReason) {
+  std::string faultPath;
+  std::string fault;
+  EXPECT_FALSE(
+      WriteSet(PathOf("no/such/dir/x.png"), Format::kPng, {}, RandomSet(17), faultPath, fault));
+  EXPECT_EQ(faultPath, PathOf("no/such/dir/x.png"));
+  EXPECT_EQ(fault, "cannot be written: No such file or directory");
+}
+
+// The editor would drop "A:" from a name it is given; the converter's names
+// are host paths and keep it.
+TEST_F(RoundTrip, HostPathsAreUsedAsGiven) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  const CharSet set = RandomSet(18);
+  const bool wrote = Write("A:drive.qnl", Format::kSet, set) && Write("B:x.c", Format::kC, set);
+  CharSet back;
+  int tiles = 0;
+  const bool read = wrote && Read("A:drive.qnl", Format::kSet, back, tiles);
+  ASSERT_EQ(chdir(previous), 0);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(SetDiff(back, set), "");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A:drive.qnl", "B:x.c", "B:x.h"}));
+}
+
+}  // namespace
