@@ -45,12 +45,7 @@ std::string SetFileFault(const std::string& path) {
 }
 
 bool ReadSetForm(const std::string& path, CharSet& set, std::string& fault) {
-  std::string name;
-  if (!EditorNameFor(path, name)) {
-    fault = "a set file's name cannot hold a backslash";
-    return false;
-  }
-  if (!ReadSetFile(name, set)) {
+  if (!ReadSetFileAt(path, set)) {
     fault = SetFileFault(path);
     return false;
   }
@@ -81,13 +76,8 @@ bool ReadPngForm(const std::string& path, const ConvertOptions& options, CharSet
 
 // Writes through the editor's atomic write; `fault` is set on failure.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string& fault) {
-  std::string name;
-  if (!EditorNameFor(path, name)) {
-    fault = "a file name cannot hold a backslash";
-    return false;
-  }
   errno = 0;
-  if (!WriteFileAtomically(name, bytes.data(), bytes.size())) {
+  if (!WritePathAtomically(path, bytes.data(), bytes.size())) {
     fault = WriteFault(path, errno);
     return false;
   }
@@ -168,17 +158,12 @@ bool WriteSet(const std::string& path, Format format, const ConvertOptions& opti
               const CharSet& set, std::string& faultPath, std::string& fault) {
   faultPath = path;
   const std::string label = options.label.empty() ? DefaultLabel(path, format) : options.label;
-  std::string name;
   switch (format) {
     case Format::kSet:
     case Format::kInclude: {
-      if (!EditorNameFor(path, name)) {
-        fault = "a file name cannot hold a backslash";
-        return false;
-      }
       errno = 0;
       const bool ok =
-          format == Format::kSet ? WriteSetFile(name, set) : WriteIncludeFile(name, set);
+          format == Format::kSet ? WriteSetFileAt(path, set) : WriteIncludeFileAt(path, set);
       if (!ok) {
         fault = WriteFault(path, errno);
       }

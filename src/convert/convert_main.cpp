@@ -226,12 +226,6 @@ int Run(int argc, char** argv) {
     options.palette = palette;
   }
 
-  std::string unused;
-  for (const std::string* path : {&in, &out}) {
-    if (!EditorNameFor(*path, unused)) {
-      return UsageError("'" + *path + "': a file name cannot hold a backslash");
-    }
-  }
   if (to == Format::kC) {
     if (HeaderPathFor(out) == out) {
       return UsageError("'" + out + "': a C source cannot take the name of its own header");

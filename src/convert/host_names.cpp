@@ -1,6 +1,4 @@
-// File names and whole-file reads for the converter. Reading goes straight to
-// the host path; writing goes through the editor's atomic write, which needs
-// an editor-style name.
+// Whole-file reads for the converter, and the words for a failed write.
 #include "convert/host_names.h"
 
 #include <fcntl.h>
@@ -9,17 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-bool EditorNameFor(std::string_view path, std::string& name) {
-  if (path.empty() || path.find('\\') != std::string_view::npos) {
-    return false;
-  }
-  const bool looksLikeDrive =
-      path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  name = looksLikeDrive ? "./" + std::string(path) : std::string(path);
-  return true;
-}
 
 bool ReadHostFile(const std::string& path, std::size_t limit, std::string& bytes,
                   std::string& fault) {

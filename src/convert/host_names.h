@@ -1,17 +1,9 @@
-// The converter takes file names as host paths, unchanged. The editor's file
-// functions take the names a user types in the editor, DOS style, and map
-// them onto host paths; these helpers bridge the two.
+// Whole-file reads and write-failure texts for the converter, whose file
+// names are host paths, used as given.
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <string_view>
-
-// The name that the editor's file functions map back onto exactly `path`.
-// They drop a leading drive ("A:") and take every backslash as a separator,
-// so a path that starts like a drive gets "./" in front; a path that holds a
-// backslash cannot be reached through them, and the result is false.
-bool EditorNameFor(std::string_view path, std::string& name);
 
 // The whole file, or its first limit + 1 bytes when it is longer (so that the
 // caller sees that it is too long); `fault` has the system's reason.

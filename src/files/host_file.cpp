@@ -103,11 +103,14 @@ bool FileExists(std::string_view name) {
 }
 
 bool WriteFileAtomically(std::string_view name, const void* data, std::size_t size) {
-  const std::string mapped = HostPath(name);
-  if (mapped.empty()) {
+  return WritePathAtomically(HostPath(name), data, size);
+}
+
+bool WritePathAtomically(const std::string& path, const void* data, std::size_t size) {
+  if (path.empty()) {
     return false;
   }
-  const std::string target = ResolveTarget(mapped);
+  const std::string target = ResolveTarget(path);
 
   mode_t mode = NewFileMode();
   struct stat info {};

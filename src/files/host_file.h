@@ -19,3 +19,5 @@ bool FileExists(std::string_view name);
 // the target is exactly as it was. An existing target must be a regular file
 // that opens for writing; a link is followed and the file keeps its mode.
 bool WriteFileAtomically(std::string_view name, const void* data, std::size_t size);
+// The same for a host path, taken as it is.
+bool WritePathAtomically(const std::string& path, const void* data, std::size_t size);

@@ -50,14 +50,19 @@ bool AskToReplaceFile() {
 }
 
 bool WriteSetFile(std::string_view name, const CharSet& set) {
+  return WriteSetFileAt(HostPath(name), set);
+}
+
+bool WriteSetFileAt(const std::string& path, const CharSet& set) {
   uint8_t image[kSetFileBytes];
   std::memcpy(image, SetFileHeader, kSetFileHeaderBytes);
   std::memcpy(image + kSetFileHeaderBytes, set.bytes, kCharSetBytes);
-  return WriteFileAtomically(name, image, sizeof image);
+  return WritePathAtomically(path, image, sizeof image);
 }
 
-bool ReadSetFile(std::string_view name, CharSet& set) {
-  const std::string path = HostPath(name);
+bool ReadSetFile(std::string_view name, CharSet& set) { return ReadSetFileAt(HostPath(name), set); }
+
+bool ReadSetFileAt(const std::string& path, CharSet& set) {
   if (path.empty()) {
     return false;
   }

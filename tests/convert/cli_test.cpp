@@ -127,7 +127,6 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
        "--to: 'gif' is not a form (qnl, inc, 2bpp, chr, bin, raw, png, c, asm, z80)"},
       {{"in.qnl", "out.png", "--from", "inc"},
        "'in.qnl': an include file can only be written, not read"},
-      {{"in.qnl", "out\\font.png"}, "'out\\font.png': a file name cannot hold a backslash"},
       {{"in.qnl", "font.h", "--to", "c"},
        "'font.h': a C source cannot take the name of its own header"},
   };

@@ -167,21 +167,23 @@ TEST_F(RoundTrip, WriteFaultsNameTheReason) {
   EXPECT_EQ(fault, "cannot be written: No such file or directory");
 }
 
-// The editor would drop "A:" from a name it is given; the converter's names
-// are host paths and keep it.
+// The editor would drop "A:" from a name it is given and take a backslash as
+// a separator; the converter's names are host paths and keep both.
 TEST_F(RoundTrip, HostPathsAreUsedAsGiven) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir.c_str()), 0);
   const CharSet set = RandomSet(18);
-  const bool wrote = Write("A:drive.qnl", Format::kSet, set) && Write("B:x.c", Format::kC, set);
+  const bool wrote = Write("A:drive.qnl", Format::kSet, set) && Write("B:x.c", Format::kC, set) &&
+                     Write("back\\slash.inc", Format::kInclude, set);
   CharSet back;
   int tiles = 0;
   const bool read = wrote && Read("A:drive.qnl", Format::kSet, back, tiles);
   ASSERT_EQ(chdir(previous), 0);
   ASSERT_TRUE(read);
   EXPECT_EQ(SetDiff(back, set), "");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"A:drive.qnl", "B:x.c", "B:x.h"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"A:drive.qnl", "B:x.c", "B:x.h", "back\\slash.inc"}));
 }
 
 }  // namespace
