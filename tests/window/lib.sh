@@ -176,3 +176,120 @@ expect_goodbye() {
   printf '%s\n' "Quarnel - Game Boy char set editor by Morva" "Thank you for using Quarnel." >"$expected"
   diff -u "$expected" "$work_dir/stdout" >&2 || fail "the editor's output is not the two expected lines"
 }
+
+# --- Frames: the window's pixels against the scripted PC's -------------------
+# Tests that compare pictures call this with their own arguments: ctest gives
+# them the capture helper and expected_frames as the fourth and fifth.
+need_frame_tools() {
+  CAPTURE=${4:-}
+  EXPECTED_FRAMES=${5:-}
+  [[ -x $CAPTURE ]] || fail "capture helper not found: '${CAPTURE}' (it needs libx11-dev at build time)"
+  [[ -x $EXPECTED_FRAMES ]] || fail "expected_frames not found: '${EXPECTED_FRAMES}'"
+  # Outside work_dir, which goes at the end: a failed comparison keeps both
+  # pictures here.
+  failure_dir=${QUARNEL_WINDOW_FAILURES:-$PWD/window_failures}
+}
+
+# Writes the window's pixels as a binary PPM.
+grab() {
+  "$CAPTURE" "$editor_window" "$1" || fail "could not capture the window"
+}
+
+# Waits up to $1 seconds until two captures in a row are equal; the capture
+# is left in $2.
+settle() {
+  local deadline previous=$work_dir/settle.ppm
+  deadline=$(deadline_in "$1")
+  grab "$previous"
+  while :; do
+    sleep 0.05
+    grab "$2"
+    cmp -s "$previous" "$2" && return 0
+    before "$(now_s)" "$deadline" || fail "the window kept changing for ${1}s"
+    mv "$2" "$previous"
+  done
+}
+
+# Waits up to $1 seconds for the window to differ from the capture $2, then
+# for it to settle; the capture is left in $3. For keys that surely change
+# the picture: two equal captures taken before the editor got to them would
+# otherwise pass for its answer.
+await_change() {
+  local deadline
+  deadline=$(deadline_in "$1")
+  grab "$3"
+  while cmp -s "$2" "$3"; do
+    before "$(now_s)" "$deadline" || fail "the window did not change within ${1}s"
+    sleep 0.02
+    grab "$3"
+  done
+  settle "$1" "$3"
+}
+
+# The first picture of an editor just started, left in $2. SDL maps the
+# window black before the editor has drawn anything into it.
+settle_started() {
+  local black=$work_dir/black.ppm
+  if [[ ! -f $black ]]; then
+    local size
+    size=$(window_size)
+    { printf 'P6\n%s %s\n255\n' "${size%x*}" "${size#*x}"; head -c $((${size%x*} * ${size#*x} * 3)) /dev/zero; } >"$black"
+  fi
+  await_change "$1" "$black" "$2"
+}
+
+# Types scenario $1's keys into the running editor phase by phase, as
+# expected_frames lists them, each phase once the last one's picture has
+# settled; the settled picture is left in $work_dir/$1.ppm. With $2, the
+# editor has already been through scenario $2, whose phases $1's begin with,
+# and only the rest is typed. A phase after which the scenario says
+# "restart" ends the editor, which is then started again in the same place.
+play_scenario() {
+  local name=$1 from=${2:-} listed shown=$work_dir/$1.ppm
+  local -a phases=() played=()
+  listed=$("$EXPECTED_FRAMES" --keys "$name") || fail "no scenario $name"
+  [[ -z $listed ]] || mapfile -t phases <<<"$listed"
+  if [[ -n $from ]]; then
+    listed=$("$EXPECTED_FRAMES" --keys "$from") || fail "no scenario $from"
+    [[ -z $listed ]] || mapfile -t played <<<"$listed"
+    local i
+    for i in "${!played[@]}"; do
+      [[ ${phases[i]:-} == "${played[i]}" ]] || fail "scenario $name does not begin as $from does"
+    done
+    cp "$work_dir/$from.ppm" "$shown"
+  else
+    settle_started 10 "$shown"
+  fi
+  local at keys next=$work_dir/next.ppm
+  for ((at = ${#played[@]}; at < ${#phases[@]}; at++)); do
+    [[ ${phases[at]} != restart ]] || continue
+    read -ra keys <<<"${phases[at]}"
+    send_keys "${keys[@]}"
+    if [[ ${phases[at + 1]:-} == restart ]]; then
+      wait_for_exit 5
+      expect_goodbye
+      start_editor
+      settle_started 10 "$shown"
+    else
+      await_change 10 "$shown" "$next"
+      mv "$next" "$shown"
+    fi
+  done
+}
+
+# The capture $2 (by default the one play_scenario left) against the stored
+# frame of scenario $1 at 3x, every pixel of it.
+expect_frame() {
+  local name=$1 capture=${2:-$work_dir/$1.ppm}
+  local frame=$DATA_DIR/window/$name.pgm expected=$work_dir/expected.ppm
+  [[ -f $frame ]] || fail "no stored frame $frame"
+  rm -f "$expected"
+  if ! "$EXPECTED_FRAMES" --compare "$frame" "$capture" "$expected"; then
+    local test_name
+    test_name=$(basename "$0" .sh)
+    mkdir -p "$failure_dir"
+    cp "$capture" "$failure_dir/$test_name-$name-window.ppm"
+    [[ ! -f $expected ]] || cp "$expected" "$failure_dir/$test_name-$name-expected.ppm"
+    fail "the window does not show the frame $name; both pictures are in $failure_dir"
+  fi
+}

@@ -1,0 +1,102 @@
+// Writes what a window shows as a binary PPM (P6), so that the window tests
+// can compare the editor's picture with the expected frame byte for byte.
+// xwd's own format carries a header that changes with the server's setup and
+// would need a converter; XGetImage gives the pixels straight away (about
+// 6 ms for 960x600), which lets the tests poll the window until it settles.
+// Usage: capture WINDOW_ID OUT.ppm (decimal or 0x hex id), on $DISPLAY.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool gXError = false;
+
+// Xlib's default handler exits with a long dump; one line says it better.
+int NoteError(Display*, XErrorEvent*) {
+  gXError = true;
+  return 0;
+}
+
+// The 8-bit value of the channel under `mask` in a pixel.
+unsigned Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) ++shift;
+  const unsigned long max = mask >> shift;
+  const unsigned long value = (pixel & mask) >> shift;
+  return static_cast<unsigned>((value * 255 + max / 2) / max);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: capture WINDOW_ID OUT.ppm\n");
+    return 2;
+  }
+  char* end = nullptr;
+  const Window window = std::strtoul(argv[1], &end, 0);
+  if (*argv[1] == '\0' || *end != '\0' || window == 0) {
+    std::fprintf(stderr, "capture: not a window id: %s\n", argv[1]);
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "capture: cannot open display %s\n", XDisplayName(nullptr));
+    return 1;
+  }
+  XSetErrorHandler(NoteError);
+
+  XWindowAttributes attributes{};
+  XImage* image = nullptr;
+  if (XGetWindowAttributes(display, window, &attributes) && !gXError) {
+    image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  }
+  if (!image || gXError) {
+    std::fprintf(stderr, "capture: cannot read window %s\n", argv[1]);
+    XCloseDisplay(display);
+    return 1;
+  }
+  // Only true-colour visuals are handled: the tests' server is 24-bit, and a
+  // palette-based visual would need the colormap's entries.
+  const Visual* visual = attributes.visual;
+  if (visual->red_mask == 0 || visual->green_mask == 0 || visual->blue_mask == 0) {
+    std::fprintf(stderr, "capture: the window's visual has no colour masks\n");
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    return 1;
+  }
+
+  const int width = image->width;
+  const int height = image->height;
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+  std::size_t at = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      rgb[at++] = static_cast<unsigned char>(Channel(pixel, visual->red_mask));
+      rgb[at++] = static_cast<unsigned char>(Channel(pixel, visual->green_mask));
+      rgb[at++] = static_cast<unsigned char>(Channel(pixel, visual->blue_mask));
+    }
+  }
+  XDestroyImage(image);
+  XCloseDisplay(display);
+
+  std::FILE* out = std::fopen(argv[2], "wb");
+  if (!out) {
+    std::fprintf(stderr, "capture: cannot create %s\n", argv[2]);
+    return 1;
+  }
+  std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "capture: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
