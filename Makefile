@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan bench fuzz format clean install
+.PHONY: all deps configure build run test test-asan bench bench-editor fuzz format clean install
 
 all: build
 
@@ -42,6 +42,11 @@ bench: build
 # PREFIX (cmake --install also honours DESTDIR for a staging root).
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The real editor's figures under Xvfb (idle CPU, start-up, key to frame,
+# memory and threads, a 100,000-key flood), as a Markdown report.
+bench-editor: build
+	@bench/editor/run-all $(BUILD_DIR)/quarnel
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

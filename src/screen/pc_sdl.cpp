@@ -10,9 +10,20 @@
 #include "screen/pc.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#ifdef QUARNEL_TRACE
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 #include "screen/vga_palette.h"
 
@@ -22,7 +33,7 @@ constexpr int kInitialScale = 3;
 constexpr int kKeyQueueBytes = 256;
 constexpr int kReasonBytes = 256;
 constexpr int kAudioRateHz = 44100;
-constexpr Uint16 kAudioBufferSamples = 512;  // ~12 ms: short enough for beeps
+constexpr Uint16 kAudioBufferSamples = 512;   // ~12 ms: short enough for beeps
 constexpr Sint16 kToneAmplitude = 32767 / 8;  // the speaker is loud enough at 1/8
 // Changed rows less than this far apart are sent as one rectangle.
 constexpr int kBandGapRows = 8;
@@ -58,6 +69,14 @@ struct SdlPcState {
   int tonePhase = 0;
 
   char reason[kReasonBytes] = {};
+
+  // On X the layer waits itself, in poll() on the X connection and on a pipe
+  // that its SIGINT/SIGTERM handler writes to (see NextEvent).
+  int xConnection = -1;
+  int signalPipe[2] = {-1, -1};
+  volatile sig_atomic_t signalled = 0;
+  struct sigaction previousInt {};
+  struct sigaction previousTerm {};
 };
 
 SdlPcState gSdl;
@@ -75,6 +94,84 @@ void LoadDefaultPalette() {
   }
   gSdl.fullRedraw = true;
 }
+
+// --- Key tracing -----------------------------------------------------------
+
+#ifdef QUARNEL_TRACE
+// The measuring build's record of each key: when its KEYDOWN was translated
+// and when the first show after its bytes were read had finished, in SDL's
+// performance counter, and the thread's CPU time at both, which leaves out
+// the waits for the X server. Written at SetTextMode to $QUARNEL_TRACE_FILE.
+struct KeyTrace {
+  SDL_Keycode key = 0;
+  Uint64 down = 0;
+  Uint64 shown = 0;  // 0: the key gave no bytes, or was never shown
+  Uint64 downCpuNs = 0;
+  Uint64 shownCpuNs = 0;
+  bool read = false;
+};
+constexpr int kMaxTraces = 1 << 18;
+KeyTrace gTraces[kMaxTraces];
+int gTraceCount = 0;
+int gTraceUnshown = 0;  // the first trace that may still wait for its show
+
+Uint64 ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<Uint64>(t.tv_sec) * 1'000'000'000u + static_cast<Uint64>(t.tv_nsec);
+}
+
+void TraceKeyDown(SDL_Keycode key) {
+  if (gTraceCount < kMaxTraces) {
+    gTraces[gTraceCount++] = {key, SDL_GetPerformanceCounter(), 0, ThreadCpuNs()};
+  }
+}
+
+void TraceKeyRead() {
+  if (gTraceCount > 0) gTraces[gTraceCount - 1].read = true;
+}
+
+void TraceShown() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const Uint64 cpuNs = ThreadCpuNs();
+  for (; gTraceUnshown < gTraceCount; ++gTraceUnshown) {
+    KeyTrace& t = gTraces[gTraceUnshown];
+    // The newest key's text may still be on its way; an older unread key
+    // (Shift, say) gave no bytes at all.
+    if (!t.read && gTraceUnshown == gTraceCount - 1) break;
+    if (t.read) {
+      t.shown = now;
+      t.shownCpuNs = cpuNs;
+    }
+  }
+}
+
+void WriteTraces() {
+  const char* path = std::getenv("QUARNEL_TRACE_FILE");
+  std::FILE* out = path ? std::fopen(path, "w") : nullptr;
+  if (out) {
+    std::fprintf(out,
+                 "# keycode down shown down_cpu_ns shown_cpu_ns; counter ticks per second %llu\n",
+                 static_cast<unsigned long long>(SDL_GetPerformanceFrequency()));
+    for (int i = 0; i < gTraceCount; ++i) {
+      const KeyTrace& t = gTraces[i];
+      std::fprintf(out, "%d %llu %llu %llu %llu\n", static_cast<int>(t.key),
+                   static_cast<unsigned long long>(t.down),
+                   static_cast<unsigned long long>(t.shown),
+                   static_cast<unsigned long long>(t.downCpuNs),
+                   static_cast<unsigned long long>(t.shownCpuNs));
+    }
+    std::fclose(out);
+  }
+  gTraceCount = 0;
+  gTraceUnshown = 0;
+}
+#else
+void TraceKeyDown(SDL_Keycode) {}
+void TraceKeyRead() {}
+void TraceShown() {}
+void WriteTraces() {}
+#endif
 
 // --- Display ---------------------------------------------------------------
 
@@ -270,6 +367,7 @@ void Show() {
   } else {
     ShowChanges();
   }
+  TraceShown();
 }
 
 void ToggleFullScreen() {
@@ -308,11 +406,11 @@ struct NavKey {
   SDL_Keycode keypad = 0;
   uint8_t scan = 0;
 };
-constexpr NavKey kNavKeys[] = {
-    {SDLK_HOME, SDLK_KP_7, 71},   {SDLK_UP, SDLK_KP_8, 72},     {SDLK_PAGEUP, SDLK_KP_9, 73},
-    {SDLK_LEFT, SDLK_KP_4, 75},   {SDLK_RIGHT, SDLK_KP_6, 77},  {SDLK_END, SDLK_KP_1, 79},
-    {SDLK_DOWN, SDLK_KP_2, 80},   {SDLK_PAGEDOWN, SDLK_KP_3, 81}, {SDLK_INSERT, SDLK_KP_0, 82},
-    {SDLK_DELETE, SDLK_KP_PERIOD, 83}};
+constexpr NavKey kNavKeys[] = {{SDLK_HOME, SDLK_KP_7, 71},   {SDLK_UP, SDLK_KP_8, 72},
+                               {SDLK_PAGEUP, SDLK_KP_9, 73}, {SDLK_LEFT, SDLK_KP_4, 75},
+                               {SDLK_RIGHT, SDLK_KP_6, 77},  {SDLK_END, SDLK_KP_1, 79},
+                               {SDLK_DOWN, SDLK_KP_2, 80},   {SDLK_PAGEDOWN, SDLK_KP_3, 81},
+                               {SDLK_INSERT, SDLK_KP_0, 82}, {SDLK_DELETE, SDLK_KP_PERIOD, 83}};
 
 // Queues the bytes of a key press. Returns true when SDL's text for the same
 // press, which follows it, must be dropped: Ctrl and Alt chords are commands,
@@ -378,6 +476,7 @@ void TranslateText(const char* text) {
 void TranslateEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
+      TraceKeyDown(event.key.keysym.sym);
       gSdl.dropNextText = TranslateKeyDown(event.key.keysym, event.key.repeat != 0);
       break;
     case SDL_KEYUP:
@@ -411,11 +510,112 @@ void TranslateEvent(const SDL_Event& event) {
   }
 }
 
+// Whether SDL has events, fetched from the window system first; never waits.
+bool EventsPending() {
+  SDL_PumpEvents();
+  // A look at the first event only: counting them all would cost the length
+  // of the queue. SDL's end-of-poll marker is no event of ours.
+  SDL_Event first;
+  return SDL_PeepEvents(&first, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) > 0;
+}
+
 uint8_t PopKey() {
+  TraceKeyRead();
   const uint8_t byte = gSdl.keys[gSdl.keyHead];
   gSdl.keyHead = (gSdl.keyHead + 1) % kKeyQueueBytes;
   --gSdl.keyCount;
   return byte;
+}
+
+// --- Waiting ---------------------------------------------------------------
+
+// SDL 2.26's own wait (SDL_WaitEvent) wakes itself by sending a message to
+// the window over a second X connection, even for the events it queues while
+// it waits. The X server may carry out the window's destruction at exit
+// before such a message, and Xlib's answer to the error that follows is to
+// end the process with exit code 1 (seen under load). Its signal handling
+// also has a gap: a SIGTERM that lands between its last look for signals and
+// its wait leaves the editor asleep until the next X event. On X the layer
+// therefore waits itself: it takes what SDL has, and when SDL has nothing
+// (SDL has then read all the connection holds) it polls the connection and
+// its own signal pipe. Elsewhere SDL's wait and SDL's signal handling stay.
+
+void OnSignal(int) {
+  gSdl.signalled = 1;
+  const char byte = 0;
+  // A full pipe already holds a wake-up; nothing else can go wrong here.
+  [[maybe_unused]] const ssize_t n = write(gSdl.signalPipe[1], &byte, 1);
+}
+
+void StartOwnWaiting() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(gSdl.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  if (pipe(gSdl.signalPipe) != 0) {
+    gSdl.signalPipe[0] = gSdl.signalPipe[1] = -1;
+    return;
+  }
+  for (int fd : gSdl.signalPipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  for (int fd : gSdl.signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &gSdl.previousInt);
+  sigaction(SIGTERM, &action, &gSdl.previousTerm);
+  gSdl.xConnection = ConnectionNumber(info.info.x11.display);
+}
+
+void StopOwnWaiting() {
+  if (gSdl.xConnection < 0) return;
+  // SDL's handlers go back first, so that SDL_Quit can put back the defaults.
+  sigaction(SIGINT, &gSdl.previousInt, nullptr);
+  sigaction(SIGTERM, &gSdl.previousTerm, nullptr);
+  for (int& fd : gSdl.signalPipe) {
+    close(fd);
+    fd = -1;
+  }
+  gSdl.xConnection = -1;
+  gSdl.signalled = 0;
+}
+
+// A signal arrives as Esc, as the close button does: the editor then asks
+// about unsaved work.
+void TakeSignal() {
+  if (!gSdl.signalled) return;
+  gSdl.signalled = 0;
+  char bytes[16];
+  while (read(gSdl.signalPipe[0], bytes, sizeof bytes) > 0) {
+  }
+  PushChar(27);
+}
+
+// The next event, waiting at most timeoutMs (-1: as long as it takes).
+// 1: an event; 0: none (the time ran out, or a signal was taken as Esc);
+// -1: there is nothing to wait on.
+int NextEvent(SDL_Event& event, int timeoutMs) {
+  if (gSdl.xConnection < 0) {
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    return got ? 1 : timeoutMs < 0 ? -1 : 0;
+  }
+  // SDL_PollEvent says "none" when it meets the marker it put at the end of
+  // what one look fetched, and while such a marker is queued it does not
+  // look again: events that a later look (ShiftHeld, say) put behind the
+  // marker, and events Xlib read while a frame was shown, would then wait
+  // unseen while the connection is quiet, and be taken only after later
+  // keys. So the layer fetches once more itself before it waits.
+  for (;;) {
+    if (SDL_PollEvent(&event)) return 1;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) <= 0) break;
+  }
+  TakeSignal();
+  if (gSdl.keyCount > 0) return 0;
+  pollfd fds[2] = {{gSdl.xConnection, POLLIN, 0}, {gSdl.signalPipe[0], POLLIN, 0}};
+  poll(fds, 2, timeoutMs);
+  TakeSignal();
+  return SDL_PollEvent(&event) ? 1 : 0;
 }
 
 // --- Speaker ---------------------------------------------------------------
@@ -497,6 +697,7 @@ bool SetGraphicsMode(const char** reason) {
     return false;
   }
   SDL_StartTextInput();
+  StartOwnWaiting();
   gSdl.noSpeaker = false;
   return true;
 }
@@ -505,12 +706,15 @@ void LoadShades(int a, int b, int c, int d) {
   const int picks[4] = {a, b, c, d};
   for (int i = 0; i < 4; ++i) {
     const ShadeEntry& shade = ShadeTable[picks[i] & 3];
-    gSdl.palette[ShadeBase + i] = {Dac6To8(shade.red), Dac6To8(shade.green), Dac6To8(shade.blue), 255};
+    gSdl.palette[ShadeBase + i] = {Dac6To8(shade.red), Dac6To8(shade.green), Dac6To8(shade.blue),
+                                   255};
   }
   gSdl.fullRedraw = true;
 }
 
 void SetTextMode() {
+  WriteTraces();
+  StopOwnWaiting();
   CloseSpeaker();
   if (gSdl.window) SDL_DestroyWindow(gSdl.window);
   // Also puts back the signal handlers SDL took over.
@@ -522,24 +726,38 @@ void SetTextMode() {
 
 // --- Keyboard ------------------------------------------------------------
 
+// The frame is shown whenever input runs dry: before each wait, and before a
+// key is handed over with nothing behind it. A key with more input waiting
+// behind it goes out unshown: the program is not waiting then, its frame
+// would be replaced at once, and a show per key typed ahead, each a round
+// trip to the X server, made working through a burst of keys three times
+// slower.
 uint8_t ReadKeyByte() {
+  if (gSdl.keyCount > 0) return PopKey();
+  bool current = false;  // shown, nothing drawn since
   while (gSdl.keyCount == 0) {
     if (gSdl.toneHz == 0) CloseSpeaker();
     // Also after each event: an expose or resize while we wait is redrawn
     // at once.
-    Show();
+    if (!EventsPending()) {
+      Show();
+      current = true;
+    }
     SDL_Event event;
-    if (SDL_WaitEvent(&event) == 0) {
+    const int got = NextEvent(event, -1);
+    if (got < 0) {
       // No display to wait on: give the program a way out rather than hang.
       PushChar(27);
       break;
     }
-    TranslateEvent(event);
+    if (got > 0) TranslateEvent(event);
   }
+  if ((!current || gSdl.fullRedraw) && !EventsPending()) Show();
   return PopKey();
 }
 
 bool KeyAvailable() {
+  if (gSdl.xConnection >= 0) TakeSignal();
   SDL_Event event;
   while (SDL_PollEvent(&event)) TranslateEvent(event);
   return gSdl.keyCount > 0;
@@ -569,21 +787,23 @@ void SpeakerOn(int frequencyHz) {
 void WaitMs(int delayMs) {
   Show();
   const Uint64 perSecond = SDL_GetPerformanceFrequency();
-  const Uint64 end = SDL_GetPerformanceCounter() + static_cast<Uint64>(std::max(delayMs, 0)) * perSecond / 1000;
+  const Uint64 end =
+      SDL_GetPerformanceCounter() + static_cast<Uint64>(std::max(delayMs, 0)) * perSecond / 1000;
   for (;;) {
     const Uint64 now = SDL_GetPerformanceCounter();
     if (now >= end) break;
     // Rounded up: waking a little late is harmless, early would spin.
     const int leftMs = static_cast<int>(((end - now) * 1000 + perSecond - 1) / perSecond);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, leftMs)) {
+    if (NextEvent(event, leftMs) > 0) {
       TranslateEvent(event);
       Show();
-    } else {
+    } else if (gSdl.xConnection < 0) {
       // Back early: without a display the wait does not wait at all, and
       // SDL's clock is coarser than ours.
       const Uint64 later = SDL_GetPerformanceCounter();
-      if (later < end) SDL_Delay(static_cast<Uint32>(((end - later) * 1000 + perSecond - 1) / perSecond));
+      if (later < end)
+        SDL_Delay(static_cast<Uint32>(((end - later) * 1000 + perSecond - 1) / perSecond));
     }
   }
 }
