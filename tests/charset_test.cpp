@@ -9,17 +9,9 @@
 
 #include "screen/draw.h"
 #include "screen/pc.h"
+#include "support/random_set.h"
 
 namespace {
-
-CharSet RandomSet(unsigned seed) {
-  std::mt19937 rng(seed);
-  CharSet set;
-  for (auto& b : set.bytes) {
-    b = static_cast<uint8_t>(rng());
-  }
-  return set;
-}
 
 bool SameBytes(const CharSet& a, const CharSet& b) {
   return std::memcmp(a.bytes, b.bytes, kCharSetBytes) == 0;

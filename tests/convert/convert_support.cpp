@@ -58,15 +58,6 @@ CharSet StartUpSet() {
   return set;
 }
 
-CharSet RandomSet(unsigned seed) {
-  std::mt19937 random(seed);
-  CharSet set;
-  for (uint8_t& b : set.bytes) {
-    b = static_cast<uint8_t>(random());
-  }
-  return set;
-}
-
 std::string SetDiff(const CharSet& actual, const CharSet& expected) {
   for (std::size_t i = 0; i < kCharSetBytes; ++i) {
     if (actual.bytes[i] != expected.bytes[i]) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "charset/charset.h"
+#include "support/random_set.h"
 #include "convert/formats.h"
 
 // A test with a fresh directory of its own, removed afterwards.
@@ -31,9 +32,6 @@ bool Exists(const std::string& path);
 
 // The set the editor starts with.
 CharSet StartUpSet();
-// Every byte from a fixed seed, so a failure can be repeated.
-CharSet RandomSet(unsigned seed);
-
 // "" when the sets are equal, else the first tile and byte that differ.
 std::string SetDiff(const CharSet& actual, const CharSet& expected);
 

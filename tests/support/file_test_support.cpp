@@ -108,15 +108,6 @@ std::string SetBytes(const CharSet& set) {
 
 std::string SetFileBytes(const CharSet& set) { return SetFileHeaderBytes() + SetBytes(set); }
 
-CharSet RandomSet(uint32_t seed) {
-  std::mt19937 random(seed);
-  CharSet set;
-  for (uint8_t& b : set.bytes) {
-    b = static_cast<uint8_t>(random());
-  }
-  return set;
-}
-
 CharSet FilledSet(uint8_t value) {
   CharSet set;
   std::memset(set.bytes, value, kCharSetBytes);

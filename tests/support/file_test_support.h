@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "charset/charset.h"
+#include "support/random_set.h"
 
 // A new directory under /tmp, made the working directory while this lives;
 // afterwards the old working directory is back and the directory is gone.
@@ -59,7 +60,5 @@ std::string SetFileHeaderBytes();
 std::string SetFileBytes(const CharSet& set);
 std::string SetBytes(const CharSet& set);
 
-// Every byte from a generator with a fixed seed, so failures repeat.
-CharSet RandomSet(uint32_t seed);
 CharSet FilledSet(uint8_t value);
 bool SameSet(const CharSet& a, const CharSet& b);
