@@ -36,7 +36,8 @@ constexpr ShadeEntry ShadeTable[4] = {
 
 // The 64,000-byte framebuffer of palette indices, row-major, pixel (x, y) at
 // y * 320 + x. It exists from program start; what is drawn into it becomes
-// visible whenever the program waits (ReadKeyByte, WaitMs).
+// visible whenever the program waits: in ReadKeyByte once no key is typed
+// ahead, and in WaitMs.
 uint8_t* PcFramebuffer();
 
 // Opens the display (320x200, 256 colours, default palette). Returns false
