@@ -582,13 +582,14 @@ void StopOwnWaiting() {
 
 // A signal arrives as Esc, as the close button does: the editor then asks
 // about unsaved work.
-void TakeSignal() {
-  if (!gSdl.signalled) return;
+bool TakeSignal() {
+  if (!gSdl.signalled) return false;
   gSdl.signalled = 0;
   char bytes[16];
   while (read(gSdl.signalPipe[0], bytes, sizeof bytes) > 0) {
   }
   PushChar(27);
+  return true;
 }
 
 // The next event, waiting at most timeoutMs (-1: as long as it takes).
@@ -610,8 +611,7 @@ int NextEvent(SDL_Event& event, int timeoutMs) {
     SDL_PumpEvents();
     if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) <= 0) break;
   }
-  TakeSignal();
-  if (gSdl.keyCount > 0) return 0;
+  if (TakeSignal()) return 0;
   pollfd fds[2] = {{gSdl.xConnection, POLLIN, 0}, {gSdl.signalPipe[0], POLLIN, 0}};
   poll(fds, 2, timeoutMs);
   TakeSignal();
