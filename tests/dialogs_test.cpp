@@ -14,8 +14,8 @@
 #include "screen/layout.h"
 #include "screen/pc.h"
 #include "shell/editor.h"
-#include "support/editor_fixture.h"
 #include "support/dialog_model.h"
+#include "support/editor_fixture.h"
 #include "support/scripted_pc.h"
 
 namespace {
@@ -136,7 +136,8 @@ class Dialogs : public EditorFixture {
   static ::testing::AssertionResult ScriptUsedUp() {
     if (gPc.scriptOverrun) return ::testing::AssertionFailure() << "read past the script";
     if (!ScriptDone()) {
-      return ::testing::AssertionFailure() << (gPc.keys.size() - gPc.nextKey) << " keys left unread";
+      return ::testing::AssertionFailure()
+             << (gPc.keys.size() - gPc.nextKey) << " keys left unread";
     }
     return ::testing::AssertionSuccess();
   }
@@ -280,11 +281,8 @@ struct AnswerCase {
 
 TEST_F(Dialogs, YesNoAnswers) {
   const AnswerCase cases[] = {
-      {{Ch('Y')}, true},
-      {{Ch('y')}, true},
-      {{Ch('N')}, false},
-      {{Ch('n')}, false},
-      {{Ch(kEsc)}, false},
+      {{Ch('Y')}, true},  {{Ch('y')}, true},   {{Ch('N')}, false},
+      {{Ch('n')}, false}, {{Ch(kEsc)}, false},
   };
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(Describe(c.keys));
@@ -300,12 +298,32 @@ TEST_F(Dialogs, YesNoAnswers) {
 // Every other key leaves the box open, untouched, and silent; the answer is
 // the first Y, N or Esc after them.
 TEST_F(Dialogs, IgnoredKeysKeepTheBoxOpenWithoutASound) {
-  const std::vector<Key> ignored = {
-      Ch(kEnter), Ch(' '), Ext(kScanUp), Ext(kScanDown), Ext(kScanLeft), Ext(kScanRight),
-      Ch('0'), Ch('1'), Ch('5'), Ch('9'), Ch(kBackspace), Ch('\t'), Ch('A'), Ch('z'),
-      Ch('Q'), Ch('x'), Ch(217) /* 'Y' + 128 */, Ch(249) /* 'y' + 128 */, Ch(206) /* 'N' + 128 */,
-      Ext(kScanDel), Ext(kScanHome), Ext(kScanF1), Ext(kScanAltN),
-      Ext(kScanShiftF6), Ext(kScanGreyPlus), Ext(kEsc)};
+  const std::vector<Key> ignored = {Ch(kEnter),
+                                    Ch(' '),
+                                    Ext(kScanUp),
+                                    Ext(kScanDown),
+                                    Ext(kScanLeft),
+                                    Ext(kScanRight),
+                                    Ch('0'),
+                                    Ch('1'),
+                                    Ch('5'),
+                                    Ch('9'),
+                                    Ch(kBackspace),
+                                    Ch('\t'),
+                                    Ch('A'),
+                                    Ch('z'),
+                                    Ch('Q'),
+                                    Ch('x'),
+                                    Ch(217) /* 'Y' + 128 */,
+                                    Ch(249) /* 'y' + 128 */,
+                                    Ch(206) /* 'N' + 128 */,
+                                    Ext(kScanDel),
+                                    Ext(kScanHome),
+                                    Ext(kScanF1),
+                                    Ext(kScanAltN),
+                                    Ext(kScanShiftF6),
+                                    Ext(kScanGreyPlus),
+                                    Ext(kEsc)};
   for (bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "then Y" : "then N");
     Prepare();
@@ -326,7 +344,7 @@ TEST_F(Dialogs, IgnoredKeysKeepTheBoxOpenWithoutASound) {
 }
 
 TEST_F(Dialogs, EachIgnoredKeyAlone) {
-  const std::vector<Key> ignored = {Ch(kEnter), Ch(' '), Ext(kScanUp), Ext(kScanLeft),
+  const std::vector<Key> ignored = {Ch(kEnter), Ch(' '), Ext(kScanUp),     Ext(kScanLeft),
                                     Ch('7'),    Ch('0'), Ext(kScanShiftF6)};
   for (const Key& k : ignored) {
     SCOPED_TRACE(Describe({k}));
@@ -396,8 +414,8 @@ TEST_F(Dialogs, WaitingKeysAreDiscardedWithTheBoxDrawn) {
 // --------------------------------------------------------------- file name
 
 TEST_F(Dialogs, AskFileNameEscReturnsAnEmptyNameWhateverTheDefault) {
-  const std::string defaults[] = {"", ".QNL", ".INC", "GAME.QNL", "C:\\GB\\SET.QNL",
-                                  "ABCDEFGHIJKLMNOPQRSTUVWXY"};
+  const std::string defaults[] = {
+      "", ".QNL", ".INC", "GAME.QNL", "C:\\GB\\SET.QNL", "ABCDEFGHIJKLMNOPQRSTUVWXY"};
   for (const std::string& d : defaults) {
     for (bool typedFirst : {false, true}) {
       SCOPED_TRACE(d + (typedFirst ? " after typing" : ""));
@@ -486,8 +504,8 @@ struct RestoreCase {
 constexpr int kCoveredCharacters[] = {170, 200, 224, 230, 255};
 
 TEST_F(Dialogs, YesNoRestoresEveryPixel) {
-  const std::vector<Key> answers[] = {{Ch('Y')}, {Ch('n')}, {Ch(kEsc)},
-                                      {Ch(' '), Ext(kScanUp), Ch('7'), Ch('y')}};
+  const std::vector<Key> answers[] = {
+      {Ch('Y')}, {Ch('n')}, {Ch(kEsc)}, {Ch(' '), Ext(kScanUp), Ch('7'), Ch('y')}};
   for (int c : kCoveredCharacters) {
     for (const auto& keys : answers) {
       for (bool exitBox : {true, false}) {

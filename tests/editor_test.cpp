@@ -24,18 +24,12 @@ struct MoveCase {
 
 TEST_F(EditorLoop, MovesWrapAcrossCharactersAndTheSet) {
   const MoveCase cases[] = {
-      {31, 7, 3, kScanRight, false, 32, 0, 3},
-      {0, 0, 5, kScanLeft, false, 255, 7, 5},
-      {5, 2, 0, kScanUp, false, 229, 2, 7},
-      {250, 4, 7, kScanDown, false, 26, 4, 0},
-      {255, 7, 0, kScanRight, false, 0, 0, 0},
-      {40, 3, 3, kScanRight, false, 40, 4, 3},
-      {40, 3, 3, kScanLeft, false, 40, 2, 3},
-      {40, 3, 3, kScanUp, false, 40, 3, 2},
-      {40, 3, 3, kScanDown, false, 40, 3, 4},
-      {0, 2, 6, kScanUp, true, 224, 2, 6},
-      {0, 2, 6, kScanLeft, true, 255, 2, 6},
-      {255, 1, 1, kScanRight, true, 0, 1, 1},
+      {31, 7, 3, kScanRight, false, 32, 0, 3}, {0, 0, 5, kScanLeft, false, 255, 7, 5},
+      {5, 2, 0, kScanUp, false, 229, 2, 7},    {250, 4, 7, kScanDown, false, 26, 4, 0},
+      {255, 7, 0, kScanRight, false, 0, 0, 0}, {40, 3, 3, kScanRight, false, 40, 4, 3},
+      {40, 3, 3, kScanLeft, false, 40, 2, 3},  {40, 3, 3, kScanUp, false, 40, 3, 2},
+      {40, 3, 3, kScanDown, false, 40, 3, 4},  {0, 2, 6, kScanUp, true, 224, 2, 6},
+      {0, 2, 6, kScanLeft, true, 255, 2, 6},   {255, 1, 1, kScanRight, true, 0, 1, 1},
       {230, 1, 1, kScanDown, true, 6, 1, 1},
   };
   for (const MoveCase& c : cases) {
@@ -202,14 +196,20 @@ TEST_F(EditorLoop, EscWithoutUnsavedWorkEndsWithTheTwoLines) {
 TEST_F(EditorLoop, EscWithUnsavedWorkAsksFirst) {
   Keys("4");
   const Frame edited = CurrentFrame();
-  Keys("\x1b" "n");
+  Keys(
+      "\x1b"
+      "n");
   EXPECT_FALSE(gEditor.quit);
   EXPECT_EQ(FrameDiff(CurrentFrame(), edited), "");
-  Keys("\x1b" "N");
+  Keys(
+      "\x1b"
+      "N");
   EXPECT_FALSE(gEditor.quit);
   Keys("\x1b\x1b");
   EXPECT_FALSE(gEditor.quit);
-  Keys("\x1b" "y");
+  Keys(
+      "\x1b"
+      "y");
   EXPECT_TRUE(gEditor.quit);
 }
 

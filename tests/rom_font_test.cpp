@@ -106,10 +106,18 @@ TEST(RomFontLegibility, LookAlikesDifferByMoreThanAStrayPixel) {
   // Being different is not enough: at 1:1 a one- or two-pixel difference is easily missed, so
   // the characters people confuse must differ clearly. Punctuation pairs are told apart by
   // their tails, which are necessarily small.
-  const std::array<std::pair<char, char>, 13> letterPairs = {{{'0', 'O'}, {'0', 'o'}, {'1', 'l'},
-                                                              {'1', 'I'}, {'l', 'I'}, {'l', '|'},
-                                                              {'I', '|'}, {'1', '|'}, {'!', '|'},
-                                                              {'5', 'S'}, {'8', 'B'}, {'2', 'Z'},
+  const std::array<std::pair<char, char>, 13> letterPairs = {{{'0', 'O'},
+                                                              {'0', 'o'},
+                                                              {'1', 'l'},
+                                                              {'1', 'I'},
+                                                              {'l', 'I'},
+                                                              {'l', '|'},
+                                                              {'I', '|'},
+                                                              {'1', '|'},
+                                                              {'!', '|'},
+                                                              {'5', 'S'},
+                                                              {'8', 'B'},
+                                                              {'2', 'Z'},
                                                               {'!', 'i'}}};
   for (const auto& [a, b] : letterPairs) {
     EXPECT_GE(PixelsApart(a, b), 4) << "'" << a << "' vs '" << b << "'";
@@ -139,8 +147,8 @@ TEST(RomFontSpacing, OnlyDescendersReachTheBottomRow) {
   const std::string descenders = "gjpqy";
   for (int code = 0x21; code <= 0x7E; ++code) {
     const char ch = static_cast<char>(code);
-    const bool alphanumeric = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') ||
-                              (ch >= 'a' && ch <= 'z');
+    const bool alphanumeric =
+        (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
     if (alphanumeric) {
       const bool descender = descenders.find(ch) != std::string::npos;
       EXPECT_EQ(BottomEdge(code) != 0, descender) << "'" << ch << "'";

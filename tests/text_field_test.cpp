@@ -13,8 +13,8 @@
 
 #include "screen/draw.h"
 #include "screen/pc.h"
-#include "support/editor_fixture.h"
 #include "support/dialog_model.h"
+#include "support/editor_fixture.h"
 #include "support/scripted_pc.h"
 
 namespace {
@@ -34,8 +34,8 @@ constexpr uint8_t kScanPgUp = 73;
 constexpr uint8_t kScanEnd = 79;
 constexpr uint8_t kScanInsert = 82;
 constexpr uint8_t kScanF1 = 59;
-constexpr uint8_t kScanF7 = 65;         // the value of 'A'
-constexpr uint8_t kScanShiftF6 = 89;    // the value of 'Y'
+constexpr uint8_t kScanF7 = 65;       // the value of 'A'
+constexpr uint8_t kScanShiftF6 = 89;  // the value of 'Y'
 constexpr uint8_t kScanAltQ = 16;
 
 const std::string kFull = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 characters
@@ -107,7 +107,8 @@ class TextField : public EditorFixture {
     }
     for (int r = 0; r < 8; ++r) {
       if (sm::At(f, col, kY + r) != CursorColor) {
-        return ::testing::AssertionFailure() << "caret pixel (" << col << ", " << kY + r << ") missing";
+        return ::testing::AssertionFailure()
+               << "caret pixel (" << col << ", " << kY + r << ") missing";
       }
     }
     if (sm::At(f, col, kY - 1) == CursorColor || sm::At(f, col, kY + 8) == CursorColor) {
@@ -123,8 +124,8 @@ class TextField : public EditorFixture {
     }
     for (const Tone& t : gPc.tones) {
       if (t.frequencyHz != 500 || t.durationMs != 100) {
-        return ::testing::AssertionFailure() << "a tone of " << t.frequencyHz << " Hz for "
-                                             << t.durationMs << " ms";
+        return ::testing::AssertionFailure()
+               << "a tone of " << t.frequencyHz << " Hz for " << t.durationMs << " ms";
       }
     }
     if (gPc.toneHz != 0) return ::testing::AssertionFailure() << "the speaker is still on";
@@ -135,7 +136,8 @@ class TextField : public EditorFixture {
   static ::testing::AssertionResult ScriptUsedUp() {
     if (gPc.scriptOverrun) return ::testing::AssertionFailure() << "read past the script";
     if (!ScriptDone()) {
-      return ::testing::AssertionFailure() << (gPc.keys.size() - gPc.nextKey) << " keys left unread";
+      return ::testing::AssertionFailure()
+             << (gPc.keys.size() - gPc.nextKey) << " keys left unread";
     }
     return ::testing::AssertionSuccess();
   }
@@ -276,8 +278,8 @@ TEST_F(TextField, AcceptsExactlyTheSixtyEightCharacters) {
     if (b == kBackspace || b == kEnter || b == kEsc) continue;
     SCOPED_TRACE("byte " + std::to_string(b));
     const bool expected = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') ||
-                          (b >= 'a' && b <= 'z') || b == '.' || b == '\\' || b == ':' ||
-                          b == '~' || b == '-' || b == '+';
+                          (b >= 'a' && b <= 'z') || b == '.' || b == '\\' || b == ':' || b == '~' ||
+                          b == '-' || b == '+';
     Prepare();
     std::string text = "Q";
     PushKey(static_cast<uint8_t>(b));
@@ -312,7 +314,10 @@ TEST_F(TextField, CaretIsDrawnAtPositionOneBeforeTheFirstKey) {
   Prepare();
   std::string text = ".INC";
   Frame atFirstRead{};
-  gPc.onRead = [&] { atFirstRead = CurrentFrame(); gPc.onRead = nullptr; };
+  gPc.onRead = [&] {
+    atFirstRead = CurrentFrame();
+    gPc.onRead = nullptr;
+  };
   PushKey(kEnter);
   Run(text);
   EXPECT_EQ(text, ".INC");
@@ -322,8 +327,8 @@ TEST_F(TextField, CaretIsDrawnAtPositionOneBeforeTheFirstKey) {
 TEST_F(TextField, LengthLimitOfTwentyFive) {
   Prepare();
   std::string text;
-  PushKeys(kFull);       // 25 characters, the caret ends at 26
-  PushKeys("Z");         // refused
+  PushKeys(kFull);           // 25 characters, the caret ends at 26
+  PushKeys("Z");             // refused
   PushExtended(kScanLeft);   // 25
   PushExtended(kScanDel);    // removes Y, the caret stays at 25
   PushKey(kBackspace);       // removes X, the caret goes to 24

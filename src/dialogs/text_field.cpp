@@ -55,8 +55,8 @@ void RestoreFrameColumn(const Field& f) {
 }  // namespace
 
 bool IsFieldCharacter(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         c == '.' || c == '\\' || c == ':' || c == '~' || c == '-' || c == '+';
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' ||
+         c == '\\' || c == ':' || c == '~' || c == '-' || c == '+';
 }
 
 void Beep() {

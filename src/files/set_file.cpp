@@ -16,7 +16,9 @@
 
 namespace {
 
-uint8_t FoldCase(uint8_t b) { return (b >= 0x61 && b <= 0x7A) ? static_cast<uint8_t>(b - 0x20) : b; }
+uint8_t FoldCase(uint8_t b) {
+  return (b >= 0x61 && b <= 0x7A) ? static_cast<uint8_t>(b - 0x20) : b;
+}
 
 // Reads until `size` bytes arrived, the file ended or an error came; the
 // count that arrived, or -1 on an error.
@@ -45,9 +47,7 @@ void SetCurrentFileName(const std::string& name) {
 
 }  // namespace
 
-bool AskToReplaceFile() {
-  return AskYesNo("File Already Exists!", "Replace existing file? (Y/N)");
-}
+bool AskToReplaceFile() { return AskYesNo("File Already Exists!", "Replace existing file? (Y/N)"); }
 
 bool WriteSetFile(std::string_view name, const CharSet& set) {
   return WriteSetFileAt(HostPath(name), set);

@@ -69,7 +69,7 @@ void DrawStaticScreen() {
   std::memset(Screen, BodyColor, kScreenBytes);
   FillBox(0, 0, kScreenWidth, 8, BarColor);
   FillBox(0, 144, kScreenWidth, 33, BarColor);  // the band behind the strip
-  DrawFrame(143, 143, 35, 35, FrameColor);        // around the current character
+  DrawFrame(143, 143, 35, 35, FrameColor);      // around the current character
   for (int n = 0; n < 4; ++n) {
     const int y = kSwatchTop[n];
     DrawFrame(2, y, 11, 7, FrameColor);

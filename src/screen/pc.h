@@ -29,8 +29,7 @@ struct ShadeEntry {
 };
 
 // Lightest first: pixel colour 0 is the lightest shade, 3 the darkest.
-constexpr ShadeEntry ShadeTable[4] = {
-    {35, 42, 0}, {25, 35, 6}, {16, 30, 12}, {11, 22, 20}};
+constexpr ShadeEntry ShadeTable[4] = {{35, 42, 0}, {25, 35, 6}, {16, 30, 12}, {11, 22, 20}};
 
 // --- Video ---------------------------------------------------------------
 

@@ -54,9 +54,9 @@ void ShiftMove(int charDelta) {
 }
 
 void ExtendedKey(uint8_t scan) {
-  const bool shift = (scan == kScanUp || scan == kScanDown || scan == kScanLeft ||
-                      scan == kScanRight) &&
-                     ShiftHeld();
+  const bool shift =
+      (scan == kScanUp || scan == kScanDown || scan == kScanLeft || scan == kScanRight) &&
+      ShiftHeld();
   switch (scan) {
     case kScanUp:
       shift ? ShiftMove(-32) : StepPixel(gEditor.pixelY, -1, -32);
@@ -92,8 +92,7 @@ void KeyByte(uint8_t key) {
   const int c = gEditor.currentChar;
   switch (key) {
     case kKeyEsc:
-      if (!gEditor.modified ||
-          AskYesNo("Work Not Saved!", "Do you really want to exit? (Y/N)")) {
+      if (!gEditor.modified || AskYesNo("Work Not Saved!", "Do you really want to exit? (Y/N)")) {
         gEditor.quit = true;
       }
       break;

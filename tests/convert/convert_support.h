@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "charset/charset.h"
-#include "support/random_set.h"
 #include "convert/formats.h"
+#include "support/random_set.h"
 
 // A test with a fresh directory of its own, removed afterwards.
 class ScratchDirTest : public ::testing::Test {

@@ -90,9 +90,9 @@ void CheckScreen() {
     PaintInto(expected.data(), [] { ShowFileName(gEditor.fileName); });
   }
   const uint8_t* screen = gPc.framebuffer.data();
-  Check(std::memcmp(screen + kStatusBytes, expected.data() + kStatusBytes,
-                    64000 - kStatusBytes) == 0,
-        "the screen differs from a fresh repaint");
+  Check(
+      std::memcmp(screen + kStatusBytes, expected.data() + kStatusBytes, 64000 - kStatusBytes) == 0,
+      "the screen differs from a fresh repaint");
   bool known = false;
   for (const char* message : kMessages) {
     PaintInto(expected.data(), [message] { ShowStatus(message); });

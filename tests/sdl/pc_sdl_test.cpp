@@ -144,16 +144,31 @@ const KeyCase kKeyCases[] = {
     {"Ins", {{SDLK_INSERT}}, {0, 82}},
     {"Del", {{SDLK_DELETE}}, {0, 83}},
     {"Shift+arrows are plain arrows",
-     {{SDLK_UP, KMOD_LSHIFT}, {SDLK_DOWN, KMOD_RSHIFT}, {SDLK_LEFT, KMOD_LSHIFT}, {SDLK_RIGHT, KMOD_LSHIFT}},
+     {{SDLK_UP, KMOD_LSHIFT},
+      {SDLK_DOWN, KMOD_RSHIFT},
+      {SDLK_LEFT, KMOD_LSHIFT},
+      {SDLK_RIGHT, KMOD_LSHIFT}},
      {0, 72, 0, 80, 0, 75, 0, 77}},
     {"held key repeats", {{SDLK_RIGHT}, {SDLK_RIGHT, KMOD_NONE, nullptr, true}}, {0, 77, 0, 77}},
     {"keypad without Num Lock edits",
-     {{SDLK_KP_7}, {SDLK_KP_8}, {SDLK_KP_9}, {SDLK_KP_4}, {SDLK_KP_6}, {SDLK_KP_1}, {SDLK_KP_2},
-      {SDLK_KP_3}, {SDLK_KP_0}, {SDLK_KP_PERIOD}},
+     {{SDLK_KP_7},
+      {SDLK_KP_8},
+      {SDLK_KP_9},
+      {SDLK_KP_4},
+      {SDLK_KP_6},
+      {SDLK_KP_1},
+      {SDLK_KP_2},
+      {SDLK_KP_3},
+      {SDLK_KP_0},
+      {SDLK_KP_PERIOD}},
      {0, 71, 0, 72, 0, 73, 0, 75, 0, 77, 0, 79, 0, 80, 0, 81, 0, 82, 0, 83}},
-    {"keypad with Num Lock types digits", {{SDLK_KP_8, KMOD_NUM, "8"}, {SDLK_KP_PERIOD, KMOD_NUM, "."}}, {'8', '.'}},
+    {"keypad with Num Lock types digits",
+     {{SDLK_KP_8, KMOD_NUM, "8"}, {SDLK_KP_PERIOD, KMOD_NUM, "."}},
+     {'8', '.'}},
     {"keypad with Num Lock and Shift edits", {{SDLK_KP_8, KMOD_NUM | KMOD_LSHIFT}}, {0, 72}},
-    {"keypad with Shift, no Num Lock: the arrow, not its digit", {{SDLK_KP_8, KMOD_LSHIFT, "8"}}, {0, 72}},
+    {"keypad with Shift, no Num Lock: the arrow, not its digit",
+     {{SDLK_KP_8, KMOD_LSHIFT, "8"}},
+     {0, 72}},
     {"F1", {{SDLK_F1}}, {0, 59}},
     {"F10", {{SDLK_F10}}, {0, 68}},
     {"Shift+F1", {{SDLK_F1, KMOD_LSHIFT}}, {0, 84}},
@@ -163,23 +178,40 @@ const KeyCase kKeyCases[] = {
     {"Ctrl+F10", {{SDLK_F10, KMOD_RCTRL}}, {0, 103}},
     {"Alt+F1", {{SDLK_F1, KMOD_LALT}}, {0, 104}},
     {"Alt+F10", {{SDLK_F10, KMOD_LALT}}, {0, 113}},
-    {"Ctrl+letters", {{SDLK_a, KMOD_LCTRL}, {SDLK_c, KMOD_RCTRL}, {SDLK_z, KMOD_LCTRL}}, {1, 3, 26}},
-    {"Ctrl+letter with Shift or Caps Lock", {{SDLK_s, KMOD_LCTRL | KMOD_LSHIFT}, {SDLK_s, KMOD_LCTRL | KMOD_CAPS}}, {19, 19}},
+    {"Ctrl+letters",
+     {{SDLK_a, KMOD_LCTRL}, {SDLK_c, KMOD_RCTRL}, {SDLK_z, KMOD_LCTRL}},
+     {1, 3, 26}},
+    {"Ctrl+letter with Shift or Caps Lock",
+     {{SDLK_s, KMOD_LCTRL | KMOD_LSHIFT}, {SDLK_s, KMOD_LCTRL | KMOD_CAPS}},
+     {19, 19}},
     {"Ctrl+letter drops its text", {{SDLK_a, KMOD_LCTRL, "a"}}, {1}},
     {"Ctrl+digit gives nothing, nor its text", {{SDLK_1, KMOD_LCTRL, "1"}}, {}},
     {"Alt+X", {{SDLK_x, KMOD_LALT, "x"}}, {0, 45}},
     {"Alt+letters",
-     {{SDLK_q, KMOD_LALT, "q"}, {SDLK_p, KMOD_LALT, "p"}, {SDLK_a, KMOD_RALT, "a"}, {SDLK_l, KMOD_LALT, "l"},
-      {SDLK_z, KMOD_LALT, "z"}, {SDLK_m, KMOD_LALT, "m"}},
+     {{SDLK_q, KMOD_LALT, "q"},
+      {SDLK_p, KMOD_LALT, "p"},
+      {SDLK_a, KMOD_RALT, "a"},
+      {SDLK_l, KMOD_LALT, "l"},
+      {SDLK_z, KMOD_LALT, "z"},
+      {SDLK_m, KMOD_LALT, "m"}},
      {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 50}},
     {"Ctrl+Alt is AltGr: its text stands", {{SDLK_q, KMOD_LCTRL | KMOD_RALT, "@"}}, {'@'}},
     // What the layer drops for one key must not cost the next key its text.
-    {"after Ctrl+letter without text the next text counts", {{SDLK_a, KMOD_LCTRL}, {SDLK_b, KMOD_NONE, "b"}}, {1, 'b'}},
-    {"after Alt+letter the next text counts", {{SDLK_x, KMOD_LALT, "x"}, {SDLK_y, KMOD_NONE, "y"}}, {0, 45, 'y'}},
+    {"after Ctrl+letter without text the next text counts",
+     {{SDLK_a, KMOD_LCTRL}, {SDLK_b, KMOD_NONE, "b"}},
+     {1, 'b'}},
+    {"after Alt+letter the next text counts",
+     {{SDLK_x, KMOD_LALT, "x"}, {SDLK_y, KMOD_NONE, "y"}},
+     {0, 45, 'y'}},
     {"after an extended key the next text counts", {{SDLK_F1}, {0, KMOD_NONE, "q"}}, {0, 59, 'q'}},
     {"keys without a code",
-     {{SDLK_F11}, {SDLK_F12}, {SDLK_LSHIFT, KMOD_LSHIFT}, {SDLK_LCTRL, KMOD_LCTRL}, {SDLK_LALT, KMOD_LALT},
-      {SDLK_CAPSLOCK}, {SDLK_NUMLOCKCLEAR}},
+     {{SDLK_F11},
+      {SDLK_F12},
+      {SDLK_LSHIFT, KMOD_LSHIFT},
+      {SDLK_LCTRL, KMOD_LCTRL},
+      {SDLK_LALT, KMOD_LALT},
+      {SDLK_CAPSLOCK},
+      {SDLK_NUMLOCKCLEAR}},
      {}},
 };
 
@@ -231,7 +263,9 @@ TEST_F(PcSdlTest, CloseRequestIsEsc) {
 }
 
 TEST_F(PcSdlTest, AltEnterTogglesFullScreenAndGivesNoKey) {
-  auto fullScreen = [&] { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+  auto fullScreen = [&] {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  };
   ASSERT_FALSE(fullScreen());
 
   PushPress({SDLK_RETURN, KMOD_LALT, "\r"});
@@ -252,7 +286,10 @@ TEST_F(PcSdlTest, ShiftHeldIsEitherShiftNow) {
   const struct {
     SDL_Keymod mod;
     bool held;
-  } cases[] = {{KMOD_NONE, false}, {KMOD_LSHIFT, true}, {KMOD_RSHIFT, true}, {KMOD_CAPS, false},
+  } cases[] = {{KMOD_NONE, false},
+               {KMOD_LSHIFT, true},
+               {KMOD_RSHIFT, true},
+               {KMOD_CAPS, false},
                {static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_LALT), false}};
   for (const auto& c : cases) {
     SDL_SetModState(c.mod);
@@ -288,7 +325,8 @@ Rgb SurfaceColor(SDL_Surface* surface, int x, int y) {
 
 void PaintSurface(SDL_Surface* surface, int x, int y, int w, int h, Rgb c) {
   SDL_Rect rect{x, y, w, h};
-  ASSERT_EQ(SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, c.r, c.g, c.b)), 0) << SDL_GetError();
+  ASSERT_EQ(SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, c.r, c.g, c.b)), 0)
+      << SDL_GetError();
 }
 
 struct Placement {
@@ -318,8 +356,8 @@ std::string PictureMismatch(SDL_Surface* surface, const std::array<Rgb, 256>& co
       if (got == want) continue;
       if (bad++ == 0) {
         char text[160];
-        std::snprintf(text, sizeof text, "surface (%d, %d): got %d,%d,%d, want %d,%d,%d", x, y, got.r, got.g, got.b,
-                      want.r, want.g, want.b);
+        std::snprintf(text, sizeof text, "surface (%d, %d): got %d,%d,%d, want %d,%d,%d", x, y,
+                      got.r, got.g, got.b, want.r, want.g, want.b);
         first = text;
       }
     }
@@ -332,7 +370,8 @@ std::string PictureMismatch(SDL_Surface* surface, const std::array<Rgb, 256>& co
 void DrawPattern() {
   uint8_t* fb = PcFramebuffer();
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) fb[y * kScreenWidth + x] = static_cast<uint8_t>(x * 7 + y * 13);
+    for (int x = 0; x < kScreenWidth; ++x)
+      fb[y * kScreenWidth + x] = static_cast<uint8_t>(x * 7 + y * 13);
   }
 }
 
@@ -399,7 +438,8 @@ TEST_F(PcSdlTest, ShowRewritesOnlyTheChangedRectangle) {
     SCOPED_TRACE(c.name);
     const SDL_Rect block{c.marker.x * 3, c.marker.y * 3, 3, 3};
     PaintSurface(surface, block.x, block.y, block.w, block.h, marker);
-    for (const Point& p : c.changes) PcFramebuffer()[p.y * kScreenWidth + p.x] = OtherColorAt(p.x, p.y);
+    for (const Point& p : c.changes)
+      PcFramebuffer()[p.y * kScreenWidth + p.x] = OtherColorAt(p.x, p.y);
     WaitMs(0);
     EXPECT_EQ(PictureMismatch(surface, DefaultColors(), {}, block), "");
     EXPECT_EQ(SurfaceColor(surface, block.x + 1, block.y + 1), marker);
@@ -432,12 +472,12 @@ TEST_F(PcSdlTest, LargestWholeScaleCentredInAnySize) {
     int width, height;
     Placement at;
   } cases[] = {
-      {700, 450, {2, 30, 25}},     // scale 2, black border all round
-      {1000, 700, {3, 20, 50}},    // height would allow 3.5
-      {1300, 650, {3, 170, 25}},   // width would allow 4
-      {1280, 800, {4, 0, 0}},      // exactly 4
-      {960, 600, {3, 0, 0}},       // back to the start
-      {300, 150, {1, -10, -25}},   // too small: scale 1, cropped evenly
+      {700, 450, {2, 30, 25}},    // scale 2, black border all round
+      {1000, 700, {3, 20, 50}},   // height would allow 3.5
+      {1300, 650, {3, 170, 25}},  // width would allow 4
+      {1280, 800, {4, 0, 0}},     // exactly 4
+      {960, 600, {3, 0, 0}},      // back to the start
+      {300, 150, {1, -10, -25}},  // too small: scale 1, cropped evenly
   };
   DrawPattern();
   for (const auto& c : cases) {
@@ -467,7 +507,8 @@ TEST_F(PcSdlTest, ExposeRedrawsAll) {
 // --- Waiting and the speaker ---------------------------------------------------
 
 double SecondsSince(Uint64 start) {
-  return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+  return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 TEST_F(PcSdlTest, WaitMsTakesKeysAndStillWaitsTheFullTime) {
@@ -563,7 +604,8 @@ TEST(PcSdlSpeakerTest, SquareWaveAtTheAskedPitch) {
   // A fifth of a second is some 88 half periods; the device's buffering may
   // shift the start and end by a few.
   EXPECT_GT(runs, 40);
-  for (; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << "sound after the speaker was turned off";
+  for (; i < samples.size(); ++i)
+    ASSERT_EQ(samples[i], 0) << "sound after the speaker was turned off";
 }
 
 }  // namespace

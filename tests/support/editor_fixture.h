@@ -25,9 +25,9 @@ inline std::string FrameDiff(const Frame& actual, const Frame& expected) {
     }
   }
   if (count == 0) return "";
-  return std::to_string(count) + " pixels differ, first at (" + std::to_string(first % 320) +
-         ", " + std::to_string(first / 320) + "): " + std::to_string(actual[first]) +
-         " instead of " + std::to_string(expected[first]);
+  return std::to_string(count) + " pixels differ, first at (" + std::to_string(first % 320) + ", " +
+         std::to_string(first / 320) + "): " + std::to_string(actual[first]) + " instead of " +
+         std::to_string(expected[first]);
 }
 
 class EditorFixture : public ::testing::Test {

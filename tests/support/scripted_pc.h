@@ -35,7 +35,7 @@ struct ScriptedPcState {
   std::array<uint8_t, 64000> framebuffer{};
   std::array<int, 4> shades{-1, -1, -1, -1};
   std::vector<Tone> tones;
-  int toneHz = 0;          // 0 while the speaker is off
+  int toneHz = 0;              // 0 while the speaker is off
   bool scriptOverrun = false;  // a read past the end of the script
   bool overrunIsFault = true;  // false: such reads quietly give Esc (fuzzing)
   // Called at the start of every ReadKeyByte, before the byte is taken: the
