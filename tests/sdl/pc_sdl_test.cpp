@@ -409,6 +409,21 @@ TEST_F(PcSdlTest, WhatWasDrawnShowsWhenWaitingForAKey) {
   EXPECT_EQ(PictureMismatch(SDL_GetWindowSurface(window_), DefaultColors(), {}), "");
 }
 
+// Typed-ahead keys go to the program without a frame each: what it drew is
+// shown once no input is left behind the key it takes.
+TEST_F(PcSdlTest, AKeyWithMoreInputBehindItIsHandedOverUnshown) {
+  DrawPattern();
+  WaitMs(0);
+  PcFramebuffer()[5 * kScreenWidth + 7] = OtherColorAt(7, 5);
+  PushPress({SDLK_ESCAPE});
+  PushPress({SDLK_BACKSPACE});
+  EXPECT_EQ(ReadKeyByte(), 27);
+  EXPECT_NE(PictureMismatch(SDL_GetWindowSurface(window_), DefaultColors(), {}), "")
+      << "shown although a key was still waiting";
+  EXPECT_EQ(ReadKeyByte(), 8);
+  EXPECT_EQ(PictureMismatch(SDL_GetWindowSurface(window_), DefaultColors(), {}), "");
+}
+
 // After a change the window must show it, while a marker painted straight
 // into the surface outside the changed rectangle must survive: only the
 // rectangle is rewritten.
