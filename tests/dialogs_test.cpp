@@ -133,15 +133,6 @@ class Dialogs : public EditorFixture {
     return ::testing::AssertionSuccess();
   }
 
-  static ::testing::AssertionResult ScriptUsedUp() {
-    if (gPc.scriptOverrun) return ::testing::AssertionFailure() << "read past the script";
-    if (!ScriptDone()) {
-      return ::testing::AssertionFailure()
-             << (gPc.keys.size() - gPc.nextKey) << " keys left unread";
-    }
-    return ::testing::AssertionSuccess();
-  }
-
   // Puts the character cursor on character c, as a move of the loop would.
   static void CursorOn(int c) {
     gEditor.currentChar = static_cast<uint16_t>(c);

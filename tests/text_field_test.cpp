@@ -132,16 +132,6 @@ class TextField : public EditorFixture {
     return ::testing::AssertionSuccess();
   }
 
-  // The field read exactly the script, no more.
-  static ::testing::AssertionResult ScriptUsedUp() {
-    if (gPc.scriptOverrun) return ::testing::AssertionFailure() << "read past the script";
-    if (!ScriptDone()) {
-      return ::testing::AssertionFailure()
-             << (gPc.keys.size() - gPc.nextKey) << " keys left unread";
-    }
-    return ::testing::AssertionSuccess();
-  }
-
   static void Run(std::string& text) { EditTextField(kX, kY, text, kMaxLen); }
 
   Frame before_{};

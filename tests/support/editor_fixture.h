@@ -30,6 +30,15 @@ inline std::string FrameDiff(const Frame& actual, const Frame& expected) {
          std::to_string(expected[first]);
 }
 
+// The program read exactly the script, no more.
+inline ::testing::AssertionResult ScriptUsedUp() {
+  if (gPc.scriptOverrun) return ::testing::AssertionFailure() << "read past the script";
+  if (!ScriptDone()) {
+    return ::testing::AssertionFailure() << (gPc.keys.size() - gPc.nextKey) << " keys left unread";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class EditorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
