@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "screen/draw.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "support/random_set.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "screen/draw.h"
 #include "screen/layout.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "shell/editor.h"
 #include "support/dialog_model.h"
 #include "support/editor_fixture.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "support/layout_model.h"
 #include "support/scripted_pc.h"
 

@@ -21,7 +21,7 @@
 #include "files/export.h"
 #include "screen/draw.h"
 #include "screen/layout.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "screen/strip.h"
 #include "shell/editor.h"
 #include "support/child_process.h"

@@ -1,7 +1,7 @@
 // The built-in font is both the screen's text face and the starting tile set, so these checks
 // guard what a reader relies on: bit order, blank cells, telling characters apart, spacing
 // between letters, and box-drawing pieces that join when placed side by side.
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "charset/undo.h"
 #include "screen/draw.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "support/editor_fixture.h"
 #include "support/layout_model.h"
 #include "support/reference_screen.h"

@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "support/editor_fixture.h"
 #include "support/layout_model.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "screen/draw.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "support/dialog_model.h"
 #include "support/editor_fixture.h"
 #include "support/scripted_pc.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "convert/headless_pc.h"
+#include "pc/pc_headless.h"
 #include "convert/png_io.h"
 #include "files/host_file.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "screen/strip.h"
-#include "screen/vga_palette.h"
+#include "pc/vga_palette.h"
 #include "shell/editor.h"
 
 namespace {

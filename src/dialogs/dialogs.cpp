@@ -9,7 +9,7 @@
 
 #include "dialogs/text_field.h"
 #include "screen/draw.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "screen/draw.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 uint8_t* Screen = nullptr;
 const uint8_t* RomFont = nullptr;

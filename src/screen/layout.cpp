@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "screen/strip.h"
 #include "shell/editor.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "screen/draw.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "shell/editor.h"
 
 namespace {

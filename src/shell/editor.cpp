@@ -11,7 +11,7 @@
 #include "files/set_file.h"
 #include "screen/draw.h"
 #include "screen/layout.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "screen/strip.h"
 
 EditorState gEditor;

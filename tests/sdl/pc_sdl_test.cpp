@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
-#include "screen/pc.h"
-#include "screen/vga_palette.h"
+#include "pc/pc.h"
+#include "pc/vga_palette.h"
 
 namespace {
 

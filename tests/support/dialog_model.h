@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "screen/draw.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 #include "support/editor_fixture.h"
 
 namespace dialog_model {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "charset/charset.h"
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 namespace layout_model {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 ScriptedPcState gPc;
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "screen/draw.h"
-#include "screen/pc.h"
-#include "screen/vga_palette.h"
+#include "pc/pc.h"
+#include "pc/vga_palette.h"
 #include "shell/editor.h"
 #include "support/file_test_support.h"
 #include "support/scripted_pc.h"

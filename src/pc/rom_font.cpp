@@ -8,7 +8,7 @@
 // from row 0). Look-alikes are kept apart on purpose: zero is narrower than O and slashed,
 // 1 has a flag and a wide foot, l a left serif and a short foot, I full serifs at top and
 // bottom, | none.
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 #include <array>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // ourselves with a palette look-up table because SDL cannot blit-scale from
 // an 8-bit surface. Only the rectangle that changed since the last show is
 // converted and sent.
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -25,7 +25,7 @@
 #include <cstdlib>
 #endif
 
-#include "screen/vga_palette.h"
+#include "pc/vga_palette.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 // 6-bit DAC values, as the adapter holds them after a mode set.
 const std::array<ShadeEntry, 256>& VgaDefaultPalette();

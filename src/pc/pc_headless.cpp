@@ -1,9 +1,9 @@
 // The PC services with nothing behind them. Drawing lands in a framebuffer in
 // memory; a key read answers Esc, so that a loop that does run comes to an
 // end instead of waiting for a keyboard that is not there.
-#include "convert/headless_pc.h"
+#include "pc/pc_headless.h"
 
-#include "screen/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

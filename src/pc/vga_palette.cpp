@@ -1,6 +1,6 @@
 // Builds the VGA default palette: the 16 EGA colours, a 16-step grey ramp,
 // nine 24-hue rings (three intensities by three saturations) and 8 blacks.
-#include "screen/vga_palette.h"
+#include "pc/vga_palette.h"
 
 namespace {
 

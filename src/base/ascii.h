@@ -1,0 +1,17 @@
+// ASCII letter case. The editor's keys, the set-file header and the
+// converter's file endings compare letters without regard to case, and only
+// ASCII letters: bytes 128 and up, and every other byte, are left as they are,
+// whatever the locale says.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint8_t AsciiUpper(uint8_t b) {
+  return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - ('a' - 'A')) : b;
+}
+
+constexpr char AsciiLower(char ch) {
+  return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + ('a' - 'A')) : ch;
+}
+
+constexpr bool AsciiEqualIgnoringCase(uint8_t a, uint8_t b) { return AsciiUpper(a) == AsciiUpper(b); }
