@@ -15,12 +15,13 @@
 #include "convert/formats.h"
 #include "convert/png_io.h"
 #include "files/export.h"
+#include "pc/pc.h"
 
 namespace {
 
 CharSet StartUpSet() {
   CharSet set;
-  FillFromRomFont(set);
+  FillFromRomFont(set, GetRomFont());
   return set;
 }
 

@@ -43,19 +43,19 @@ void Script(uint8_t byte, bool extended, bool shift = false) {
 
 void BM_DrawOverview(benchmark::State& state) {
   StartEditorOnce();
-  ShowCharCursor(false);
+  ShowCharCursor(false, gEditor.currentChar);
   for (auto _ : state) {
-    DrawOverview();
+    DrawOverview(*gEditor.charSet);
     benchmark::ClobberMemory();
   }
-  ShowCharCursor(true);
+  ShowCharCursor(true, gEditor.currentChar);
 }
 BENCHMARK(BM_DrawOverview)->ComputeStatistics("max", Worst);
 
 void BM_DrawZoomStrip(benchmark::State& state) {
   StartEditorOnce();
   for (auto _ : state) {
-    DrawZoomStrip();
+    DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
     benchmark::ClobberMemory();
   }
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <random>
 
-#include "screen/draw.h"
 #include "pc/pc.h"
 #include "support/random_set.h"
 
@@ -17,11 +16,10 @@ bool SameBytes(const CharSet& a, const CharSet& b) {
   return std::memcmp(a.bytes, b.bytes, kCharSetBytes) == 0;
 }
 
-TEST(FillFromRomFont, BothPlanesTakeTheFontRowAndTheFontBecomesTheTextFont) {
+TEST(FillFromRomFont, BothPlanesTakeTheFontRow) {
   CharSet set = RandomSet(1);
-  FillFromRomFont(set);
   const uint8_t* font = GetRomFont();
-  EXPECT_EQ(RomFont, font);
+  FillFromRomFont(set, font);
   for (int i = 0; i < kCharCount; ++i) {
     for (int r = 0; r < 8; ++r) {
       ASSERT_EQ(set.bytes[16 * i + 2 * r], font[8 * i + r]) << "char " << i << " row " << r;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/pc.h"
 #include "screen/draw.h"
 #include "screen/layout.h"
-#include "pc/pc.h"
 #include "shell/editor.h"
 #include "support/dialog_model.h"
 #include "support/editor_fixture.h"
@@ -136,7 +136,7 @@ class Dialogs : public EditorFixture {
   // Puts the character cursor on character c, as a move of the loop would.
   static void CursorOn(int c) {
     gEditor.currentChar = static_cast<uint16_t>(c);
-    ShowCharCursor(true);
+    ShowCharCursor(true, gEditor.currentChar);
   }
 
   Frame before_{};

@@ -19,9 +19,9 @@
 
 #include "charset/undo.h"
 #include "files/export.h"
+#include "pc/pc.h"
 #include "screen/draw.h"
 #include "screen/layout.h"
-#include "pc/pc.h"
 #include "screen/strip.h"
 #include "shell/editor.h"
 #include "support/child_process.h"

@@ -53,7 +53,7 @@ TEST_F(Layout, StaticScreenIsTheFixedLayoutOverWhateverWasThere) {
   FillMixedSet(*gEditor.charSet, 7);
   gEditor.currentChar = 130;
   layout_model::FillPattern(gPc.framebuffer.data());
-  DrawStaticScreen();
+  DrawStaticScreen(*gEditor.charSet, gEditor.currentChar);
   layout_model::Frame expected{};
   layout_model::StaticScreen(expected, *gEditor.charSet, 130);
   EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "");
@@ -74,11 +74,11 @@ TEST_F(Layout, StaticScreenIsTheFixedLayoutOverWhateverWasThere) {
 }
 
 TEST_F(Layout, OverviewShowsEveryCharacterInItsFrame) {
-  ShowCharCursor(false);
+  ShowCharCursor(false, gEditor.currentChar);
   FillMixedSet(*gEditor.charSet, 11);
   layout_model::FillPattern(gPc.framebuffer.data());
   layout_model::Frame expected = CurrentFrame();
-  DrawOverview();
+  DrawOverview(*gEditor.charSet);
   layout_model::Overview(expected, *gEditor.charSet);
   EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "");
   // The two ends of the range, spelled out: zeros are all 16, 0xFF all 19.
@@ -94,14 +94,14 @@ TEST_F(Layout, OverviewShowsEveryCharacterInItsFrame) {
 }
 
 TEST_F(Layout, OverviewCharRedrawsThatCharacterAlone) {
-  ShowCharCursor(false);
+  ShowCharCursor(false, gEditor.currentChar);
   for (int c : {0, 31, 77, 224, 255}) {
     layout_model::FillPattern(gPc.framebuffer.data());
     layout_model::Frame expected = CurrentFrame();
     for (int b = 0; b < kCharBytes; ++b) {
       gEditor.charSet->bytes[16 * c + b] = static_cast<uint8_t>(0x5A ^ (b * 29));
     }
-    DrawOverviewChar(c);
+    DrawOverviewChar(*gEditor.charSet, c);
     layout_model::OverviewChar(expected, *gEditor.charSet, c);
     EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "") << "char " << c;
   }
@@ -113,14 +113,14 @@ class CharCursor : public EditorFixture {
  protected:
   void SetUp() override {
     EditorFixture::SetUp();
-    ShowCharCursor(false);
+    ShowCharCursor(false, gEditor.currentChar);
     layout_model::FillPattern(gPc.framebuffer.data());
     pattern_ = CurrentFrame();
   }
 
   void ShowAt(int c) {
     gEditor.currentChar = static_cast<uint16_t>(c);
-    ShowCharCursor(true);
+    ShowCharCursor(true, gEditor.currentChar);
   }
 
   // The pattern with the cursor's outline around character c.
@@ -156,7 +156,7 @@ TEST_F(CharCursor, OutlinesLieOnePixelOutsideTheCharacter) {
     Frame expected = pattern_;
     layout_model::Outline(expected, p.left, p.top, 10, 10, CursorColor);
     EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "") << "char " << p.c;
-    ShowCharCursor(false);
+    ShowCharCursor(false, gEditor.currentChar);
     EXPECT_EQ(FrameDiff(CurrentFrame(), pattern_), "") << "char " << p.c;
   }
 }
@@ -170,7 +170,7 @@ TEST_F(CharCursor, MovingRestoresTheOldPlaceAndSavesTheNew) {
   ShowAt(0);
   ShowAt(255);
   EXPECT_EQ(FrameDiff(CurrentFrame(), PatternWithCursorAt(255)), "");
-  ShowCharCursor(false);
+  ShowCharCursor(false, gEditor.currentChar);
   EXPECT_EQ(FrameDiff(CurrentFrame(), pattern_), "");
 }
 
@@ -180,30 +180,30 @@ TEST_F(CharCursor, SecondHideRestoresNothingAndSecondShowChangesNothing) {
   ShowAt(77);
   EXPECT_EQ(FrameDiff(CurrentFrame(), once), "");
 
-  ShowCharCursor(false);
+  ShowCharCursor(false, gEditor.currentChar);
   EXPECT_EQ(FrameDiff(CurrentFrame(), pattern_), "");
   // What is drawn under a hidden cursor stays when it is hidden again.
   FillBox(60, 59, 10, 10, BarColor);
   const Frame redrawn = CurrentFrame();
-  ShowCharCursor(false);
+  ShowCharCursor(false, gEditor.currentChar);
   EXPECT_EQ(FrameDiff(CurrentFrame(), redrawn), "");
 }
 
 // On the real overview the outline covers the frame's line and the edge
 // pixels of the neighbours; hiding gives all of them back.
 TEST_F(Layout, CharCursorGivesBackTheFrameAndTheNeighbours) {
-  ShowCharCursor(false);
+  ShowCharCursor(false, gEditor.currentChar);
   layout_model::Frame overview = CurrentFrame();
   layout_model::Overview(overview, *gEditor.charSet);
   ASSERT_EQ(FrameDiff(CurrentFrame(), overview), "");
   for (int c : {0, 31, 224, 255, 100}) {
     gEditor.currentChar = static_cast<uint16_t>(c);
-    ShowCharCursor(true);
+    ShowCharCursor(true, gEditor.currentChar);
     layout_model::Frame shown = overview;
     layout_model::CharCursor(shown, c);
     EXPECT_EQ(FrameDiff(CurrentFrame(), shown), "") << "char " << c;
   }
-  ShowCharCursor(false);
+  ShowCharCursor(false, gEditor.currentChar);
   EXPECT_EQ(FrameDiff(CurrentFrame(), overview), "");
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "charset/undo.h"
-#include "screen/draw.h"
 #include "pc/pc.h"
+#include "screen/draw.h"
 #include "support/editor_fixture.h"
 #include "support/layout_model.h"
 #include "support/reference_screen.h"

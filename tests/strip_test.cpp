@@ -40,7 +40,7 @@ TEST_F(Strip, SlotsShowTheFourNeighboursOnEachSideModulo256) {
     gEditor.currentChar = static_cast<uint16_t>(c.current);
     layout_model::FillPattern(gPc.framebuffer.data());
     Frame expected = CurrentFrame();
-    DrawZoomStrip();
+    DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
     for (int s = 0; s < 9; ++s)
       layout_model::ZoomedChar(expected, *gEditor.charSet, c.shown[s], left[s]);
     EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "") << "current " << c.current;
@@ -67,7 +67,7 @@ TEST_F(Strip, DotColoursComeFromBothPlanes) {
     gEditor.charSet->bytes[16 * c + 2 * j] = rows[j].low;
     gEditor.charSet->bytes[16 * c + 2 * j + 1] = rows[j].high;
   }
-  DrawZoomedCurrent(c);
+  DrawZoomedCurrent(*gEditor.charSet, c);
   for (int j = 0; j < 8; ++j) {
     for (int k = 0; k < 8; ++k) {
       for (int dy = 0; dy < 3; ++dy) {
@@ -86,14 +86,14 @@ TEST_F(Strip, ZoomedCurrentDrawsTheCentreSlotAlone) {
   for (int c : {5, 5 + 256, 255, -1}) {
     layout_model::FillPattern(gPc.framebuffer.data());
     Frame expected = CurrentFrame();
-    DrawZoomedCurrent(c);
+    DrawZoomedCurrent(*gEditor.charSet, c);
     layout_model::ZoomedChar(expected, *gEditor.charSet, c & 0xFF, 145);
     EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "") << "index " << c;
   }
   // And in pixel terms: nothing outside 145..175 x 145..175 changes.
   layout_model::FillPattern(gPc.framebuffer.data());
   const Frame before = CurrentFrame();
-  DrawZoomedCurrent(42);
+  DrawZoomedCurrent(*gEditor.charSet, 42);
   for (int i = 0; i < kScreenBytes; ++i) {
     const int x = i % kScreenWidth;
     const int y = i / kScreenWidth;
@@ -104,13 +104,13 @@ TEST_F(Strip, ZoomedCurrentDrawsTheCentreSlotAlone) {
 }
 
 TEST_F(Strip, PixelCursorIsAFiveByFiveOutlineInTheLinesAroundTheDot) {
-  ShowPixelCursor(false);
+  ShowPixelCursor(false, gEditor.pixelX, gEditor.pixelY);
   for (int p : {0, 7}) {
     layout_model::FillPattern(gPc.framebuffer.data());
     Frame expected = CurrentFrame();
     gEditor.pixelX = static_cast<int16_t>(p);
     gEditor.pixelY = static_cast<int16_t>(p);
-    ShowPixelCursor(true);
+    ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY);
     // Rows 144 and 148, and rows 145..147 of columns 144 and 148; 28 further
     // right and down at (7, 7).
     const int o = 4 * p;
@@ -127,17 +127,17 @@ TEST_F(Strip, PixelCursorIsAFiveByFiveOutlineInTheLinesAroundTheDot) {
 }
 
 TEST_F(Strip, PixelCursorShownAndHiddenLeavesTheBandAsItWas) {
-  ShowPixelCursor(false);
+  ShowPixelCursor(false, gEditor.pixelX, gEditor.pixelY);
   const Frame plain = CurrentFrame();
   for (int i = 144; i <= 176; ++i) ASSERT_EQ(Pixel(150, i) == BarColor, (i - 144) % 4 == 0);
   for (int p = 0; p < 64; ++p) {
     gEditor.pixelX = static_cast<int16_t>(p % 8);
     gEditor.pixelY = static_cast<int16_t>(p / 8);
-    ShowPixelCursor(true);
+    ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY);
     Frame shown = plain;
     layout_model::PixelCursor(shown, p % 8, p / 8, CursorColor);
     ASSERT_EQ(FrameDiff(CurrentFrame(), shown), "") << "dot " << p % 8 << "," << p / 8;
-    ShowPixelCursor(false);
+    ShowPixelCursor(false, gEditor.pixelX, gEditor.pixelY);
     ASSERT_EQ(FrameDiff(CurrentFrame(), plain), "") << "dot " << p % 8 << "," << p / 8;
   }
 }
@@ -145,13 +145,13 @@ TEST_F(Strip, PixelCursorShownAndHiddenLeavesTheBandAsItWas) {
 TEST_F(Strip, RedrawingTheStripLeavesAShownCursorIntact) {
   FillDistinctSet(*gEditor.charSet);
   for (int p : {0, 7, 3}) {
-    ShowPixelCursor(false);
+    ShowPixelCursor(false, gEditor.pixelX, gEditor.pixelY);
     gEditor.pixelX = static_cast<int16_t>(p);
     gEditor.pixelY = static_cast<int16_t>(7 - p);
-    ShowPixelCursor(true);
+    ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY);
     gEditor.currentChar = static_cast<uint16_t>(40 * p + 1);
-    DrawZoomStrip();
-    DrawZoomedCurrent(gEditor.currentChar + 1);
+    DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
+    DrawZoomedCurrent(*gEditor.charSet, gEditor.currentChar + 1);
     Frame expected = CurrentFrame();
     layout_model::Strip(expected, *gEditor.charSet, gEditor.currentChar);
     layout_model::ZoomedChar(expected, *gEditor.charSet, gEditor.currentChar + 1, 145);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/draw.h"
 #include "pc/pc.h"
+#include "screen/draw.h"
 #include "support/dialog_model.h"
 #include "support/editor_fixture.h"
 #include "support/scripted_pc.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/pc_headless.h"
 #include "convert/png_io.h"
 #include "files/host_file.h"
 #include "pc/pc.h"
-#include "screen/strip.h"
+#include "pc/pc_headless.h"
 #include "pc/vga_palette.h"
+#include "screen/strip.h"
 #include "shell/editor.h"
 
 namespace {

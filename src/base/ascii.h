@@ -14,4 +14,6 @@ constexpr char AsciiLower(char ch) {
   return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + ('a' - 'A')) : ch;
 }
 
-constexpr bool AsciiEqualIgnoringCase(uint8_t a, uint8_t b) { return AsciiUpper(a) == AsciiUpper(b); }
+constexpr bool AsciiEqualIgnoringCase(uint8_t a, uint8_t b) {
+  return AsciiUpper(a) == AsciiUpper(b);
+}

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "screen/draw.h"
-#include "pc/pc.h"
-
 namespace {
 
 uint8_t DotMask(int x) { return static_cast<uint8_t>(0x80 >> x); }
@@ -16,12 +13,11 @@ int RowOffset(int i, int y) { return i * kCharBytes + 2 * y; }
 
 }  // namespace
 
-void FillFromRomFont(CharSet& set) {
+void FillFromRomFont(CharSet& set, const uint8_t* font) {
   std::memset(set.bytes, 0, sizeof set.bytes);
-  RomFont = GetRomFont();
   for (int i = 0; i < kCharCount; ++i) {
     for (int r = 0; r < 8; ++r) {
-      const uint8_t b = RomFont[8 * i + r];
+      const uint8_t b = font[8 * i + r];
       set.bytes[RowOffset(i, r)] = b;
       set.bytes[RowOffset(i, r) + 1] = b;
     }

@@ -26,9 +26,9 @@ struct CharSet {
 // A pixel's colour, 0..3: low bit + 2 * high bit; 0 is the lightest shade.
 using PixelColor = int;
 
-// Fills the set from the 8x8 font (every lit font pixel becomes colour 3) and
-// remembers the font as the one all text is drawn in.
-void FillFromRomFont(CharSet& set);
+// Fills the set from an 8x8 font of 256 glyphs, 8 bytes each, bit 7 the
+// leftmost pixel: every lit font pixel becomes colour 3.
+void FillFromRomFont(CharSet& set, const uint8_t* font);
 
 PixelColor GetPixel(const CharSet& set, int i, int x, int y);
 void SetPixel(CharSet& set, int i, int x, int y, PixelColor colour);

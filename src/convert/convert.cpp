@@ -1,10 +1,12 @@
-// File-level conversion. A set file is read with the editor's reader; when
-// that refuses it, the file is looked at again only to tell the user why.
+// File-level conversion: each form read from a file or written to one. The
+// set file and the include file are the editor's own formats and go through
+// its code.
 #include "convert/convert.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,37 +18,18 @@
 
 namespace {
 
-uint8_t FoldCase(uint8_t b) {
-  return (b >= 0x61 && b <= 0x7A) ? static_cast<uint8_t>(b - 0x20) : b;
-}
-
-// What the editor's reader found wrong; it only answers yes or no.
-std::string SetFileFault(const std::string& path) {
-  std::string bytes;
-  std::string fault;
-  if (!ReadHostFile(path, kSetFileBytes, bytes, fault)) {
-    return fault;
-  }
-  if (bytes.size() < kSetFileHeaderBytes) {
-    return "is too short for a set file: " + std::to_string(bytes.size()) +
-           " bytes, and the header alone takes 42";
-  }
-  for (std::size_t i = 0; i < kSetFileHeaderBytes; ++i) {
-    if (FoldCase(static_cast<uint8_t>(bytes[i])) !=
-        FoldCase(static_cast<uint8_t>(SetFileHeader[i]))) {
-      return "is not a set file: its first 42 bytes are not the set file header";
-    }
-  }
-  if (bytes.size() < kSetFileBytes) {
-    return "is cut short: " + std::to_string(bytes.size() - kSetFileHeaderBytes) +
-           " of the set's 4096 bytes follow the header";
-  }
-  return "cannot be read as a set file";
-}
-
+// The set file's bytes go through the editor's own parser, which also says
+// what is wrong with a file it refuses.
 bool ReadSetForm(const std::string& path, CharSet& set, std::string& fault) {
-  if (!ReadSetFileAt(path, set)) {
-    fault = SetFileFault(path);
+  std::string bytes;
+  if (!ReadHostFile(path, kSetFileBytes, bytes, fault)) {
+    return false;
+  }
+  const std::size_t size = std::min(bytes.size(), kSetFileBytes);
+  const SetFileFault verdict =
+      ParseSetFile(reinterpret_cast<const uint8_t*>(bytes.data()), size, set);
+  if (verdict != SetFileFault::kNone) {
+    fault = DescribeSetFileFault(verdict, size);
     return false;
   }
   return true;

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <iterator>
 
-namespace {
+#include "base/ascii.h"
 
-char LowerAscii(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 0x20) : ch; }
+namespace {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
+           return AsciiLower(x) == AsciiLower(y);
          });
 }
 
@@ -93,7 +93,7 @@ std::string HexColour(uint32_t packed) {
 
 int HexDigit(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
-  ch = LowerAscii(ch);
+  ch = AsciiLower(ch);
   if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
   return -1;
 }

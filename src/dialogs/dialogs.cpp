@@ -7,9 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ascii.h"
 #include "dialogs/text_field.h"
+#include "pc/keys.h"
 #include "screen/draw.h"
-#include "pc/pc.h"
 
 namespace {
 
@@ -50,8 +51,6 @@ void DrawBox(int x, int w, std::string_view title) {
   DrawText(160 - 4 * static_cast<int>(title.size()), kBoxTop + 1, title, FrameColor);
 }
 
-uint8_t UpperCase(uint8_t b) { return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 0x20) : b; }
-
 }  // namespace
 
 void AskFileName(std::string_view title, std::string& name) {
@@ -69,20 +68,16 @@ bool AskYesNo(std::string_view title, std::string_view prompt) {
   const CoveredArea area = SaveArea(x, w);
   DrawBox(x, w, title);
   DrawText(160 - 4 * static_cast<int>(prompt.size()), kBodyRow, prompt, TextColor);
-  while (KeyAvailable()) {
-    ReadKeyByte();
-  }
-  uint8_t key = 0;
+  DiscardWaitingKeys();
+  uint8_t answer = 0;
   for (;;) {
-    key = UpperCase(ReadKeyByte());
-    if (key == 0) {
-      ReadKeyByte();  // an extended key is dropped whole, scan code included
-      continue;
-    }
-    if (key == 'Y' || key == 'N' || key == 27) {
+    // An extended key is dropped whole: its scan code is no answer.
+    const Key key = ReadKey();
+    answer = AsciiUpper(key.code);
+    if (answer == 'Y' || answer == 'N' || answer == kKeyEsc) {
       break;
     }
   }
   RestoreArea(area);
-  return key == 'Y';
+  return answer == 'Y';
 }

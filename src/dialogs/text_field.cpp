@@ -4,28 +4,14 @@
 
 #include <cstdint>
 
-#include "screen/draw.h"
+#include "pc/keys.h"
 #include "pc/pc.h"
+#include "screen/draw.h"
 
 namespace {
 
-constexpr uint8_t kKeyEnter = 13;
-constexpr uint8_t kKeyEsc = 27;
-constexpr uint8_t kKeyBackspace = 8;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanDel = 83;
-
 constexpr int kBeepHz = 500;
 constexpr int kBeepMs = 100;
-
-void DiscardWaitingKeys() {
-  // An extended key is two bytes; both go, since KeyAvailable counts the
-  // pending scan code as waiting.
-  while (KeyAvailable()) {
-    ReadKeyByte();
-  }
-}
 
 struct Field {
   int x = 0;
@@ -73,18 +59,18 @@ void EditTextField(int x, int y, std::string& text, int maxLen) {
   int p = 1;
   for (;;) {
     DrawCaret(f, p);
-    const uint8_t key = ReadKeyByte();
+    const Key key = ReadKey();
     const int length = static_cast<int>(text.size());
     const int before = p;
-    if (key == kKeyEnter) {
+    if (key.code == kKeyEnter) {
       return;
     }
-    if (key == kKeyEsc) {
+    if (key.code == kKeyEsc) {
       text.clear();
       return;
     }
-    if (key == 0) {
-      const uint8_t scan = ReadKeyByte();
+    if (key.Extended()) {
+      const uint8_t scan = key.scan;
       if (scan == kScanDel && p <= length) {
         text.erase(p - 1, 1);
         Redraw(f, text);
@@ -97,7 +83,7 @@ void EditTextField(int x, int y, std::string& text, int maxLen) {
       } else {
         Beep();
       }
-    } else if (key == kKeyBackspace) {
+    } else if (key.code == kKeyBackspace) {
       if (length > 0 && p > 1) {
         text.erase(p - 2, 1);
         Redraw(f, text);
@@ -105,8 +91,8 @@ void EditTextField(int x, int y, std::string& text, int maxLen) {
       } else {
         Beep();
       }
-    } else if (IsFieldCharacter(key) && length < maxLen) {
-      text.insert(text.begin() + (p - 1), static_cast<char>(key));
+    } else if (IsFieldCharacter(key.code) && length < maxLen) {
+      text.insert(text.begin() + (p - 1), static_cast<char>(key.code));
       Redraw(f, text);
       ++p;
     } else {

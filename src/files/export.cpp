@@ -4,10 +4,7 @@
 
 #include <cstdio>
 
-#include "dialogs/dialogs.h"
 #include "files/host_file.h"
-#include "files/set_file.h"
-#include "shell/editor.h"
 
 namespace {
 
@@ -45,16 +42,4 @@ bool WriteIncludeFile(std::string_view name, const CharSet& set) {
 bool WriteIncludeFileAt(const std::string& path, const CharSet& set) {
   const std::string text = FormatIncludeFile(set);
   return WritePathAtomically(path, text.data(), text.size());
-}
-
-bool ExportCommand() {
-  std::string name = ".INC";
-  AskFileName("Enter File Name To Export", name);
-  if (name.empty()) {
-    return false;
-  }
-  if (FileExists(name) && !AskToReplaceFile()) {
-    return false;
-  }
-  return WriteIncludeFile(name, *gEditor.charSet);
 }

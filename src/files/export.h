@@ -13,5 +13,3 @@ std::string FormatIncludeFile(const CharSet& set);
 bool WriteIncludeFile(std::string_view name, const CharSet& set);
 // The same for a host path, taken as it is.
 bool WriteIncludeFileAt(const std::string& path, const CharSet& set);
-// The X command: asks for a name (".INC" offered) and writes the file.
-bool ExportCommand();

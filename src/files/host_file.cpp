@@ -15,6 +15,26 @@
 
 namespace {
 
+// Reads until `size` bytes arrived, the file ended or an error came; the
+// count that arrived, or -1 on an error.
+long ReadUpTo(int fd, uint8_t* into, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd, into + got, size - got);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
 bool WriteAll(int fd, const void* data, std::size_t size) {
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
@@ -83,23 +103,43 @@ std::string HostPath(std::string_view name) {
   return path;
 }
 
-bool FileExists(std::string_view name) {
-  if (name.empty()) {
-    return false;
-  }
-  const std::string path = HostPath(name);
+int OpenRegularFile(const std::string& path) {
   if (path.empty()) {
-    return false;
+    return -1;
   }
-  // O_NONBLOCK keeps a FIFO or a device from stalling the editor; the kind is
-  // checked on the opened file.
+  // O_NONBLOCK keeps a FIFO or a device from stalling the open; the kind is
+  // checked on the opened file, so nothing can change between look and use.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadRegularFile(const std::string& path, uint8_t* into, std::size_t capacity,
+                     std::size_t& size) {
+  size = 0;
+  const int fd = OpenRegularFile(path);
   if (fd < 0) {
     return false;
   }
-  struct stat info {};
-  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  return close(fd) == 0 && regular;
+  const long got = ReadUpTo(fd, into, capacity);
+  const bool closed = close(fd) == 0;
+  if (got < 0 || !closed) {
+    return false;
+  }
+  size = static_cast<std::size_t>(got);
+  return true;
+}
+
+bool FileExists(std::string_view name) {
+  const int fd = OpenRegularFile(HostPath(name));
+  return fd >= 0 && close(fd) == 0;
 }
 
 bool WriteFileAtomically(std::string_view name, const void* data, std::size_t size) {

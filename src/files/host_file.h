@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,17 @@ std::string HostPath(std::string_view name);
 // True only for a non-empty name of a regular file (or a link to one) that
 // opens for reading. Never blocks, whatever the name is.
 bool FileExists(std::string_view name);
+
+// Opens a host path for reading, without waiting: a FIFO or a device given as
+// the name must never stall the editor. The descriptor of a regular file (or
+// of the file a link leads to), else -1; the caller closes it.
+int OpenRegularFile(const std::string& path);
+
+// Reads from the start of a regular file until `capacity` bytes arrived or the
+// file ended; `size` is the count that arrived. False when the file is not a
+// regular file or a read failed.
+bool ReadRegularFile(const std::string& path, uint8_t* into, std::size_t capacity,
+                     std::size_t& size);
 
 // Writes the bytes to a new file beside the target, flushes it to disk and
 // renames it over the target. On any failure the temporary file is removed and

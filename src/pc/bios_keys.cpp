@@ -79,8 +79,8 @@ KeyBytes TranslateKeyPress(const KeyPress& press) {
       }
       break;
     case NamedKey::kFunction: {
-      const uint8_t first = press.alt    ? kScanAltF1
-                            : press.ctrl ? kScanCtrlF1
+      const uint8_t first = press.alt     ? kScanAltF1
+                            : press.ctrl  ? kScanCtrlF1
                             : press.shift ? kScanShiftF1
                                           : kScanF1;
       Scan(out, static_cast<uint8_t>(first + press.index));

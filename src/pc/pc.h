@@ -1,9 +1,10 @@
 // The PC's video, keyboard and speaker services.
 //
 // These are plain functions; the file that implements them is chosen at link
-// time: src/screen/pc_sdl.cpp for the editor (a real window), and
-// tests/support/scripted_pc.cpp for the tests (keys from a script). The font
-// and the default palette are the same for both and live in the library.
+// time: the SDL layer (src/pc/pc_sdl_*.cpp) for the editor's real window, the
+// headless one (pc_headless.cpp) for programs that draw only into memory, and
+// tests/support/scripted_pc.cpp for the tests (keys from a script). The font,
+// the default palette and the shade table are the same for all of them.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +12,6 @@
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 constexpr int kScreenBytes = kScreenWidth * kScreenHeight;  // 64,000
-
-// UI colours: entries of the adapter's default palette.
-constexpr uint8_t FrameColor = 0;
-constexpr uint8_t CursorColor = 4;
-constexpr uint8_t TextColor = 7;
-constexpr uint8_t BarColor = 7;
-constexpr uint8_t BodyColor = 8;
 
 // Pixel colour i (0..3) is drawn as palette index ShadeBase + i.
 constexpr uint8_t ShadeBase = 16;
@@ -43,7 +37,7 @@ uint8_t* PcFramebuffer();
 // when no display can be had; `reason` then says why (a static text).
 bool SetGraphicsMode(const char** reason);
 
-// Palette entries 16..19 receive ShadeTable entries a, b, c, d.
+// Palette entries 16..19 receive ShadeTable entries a, b, c, d (each 0..3).
 void LoadShades(int a, int b, int c, int d);
 
 // Closes the display; the terminal the editor was started from is left as is.

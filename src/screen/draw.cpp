@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "pc/pc.h"
-
 uint8_t* Screen = nullptr;
 const uint8_t* RomFont = nullptr;
 

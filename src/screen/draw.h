@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screen/colors.h"
+
 // The framebuffer every drawing operation writes into; bound at start-up.
 extern uint8_t* Screen;
-// The 8x8 font all text is drawn in; located at start-up with the initial set.
+// The 8x8 font all text is drawn in; bound at start-up.
 extern const uint8_t* RomFont;
 
 constexpr int kSavedBlockSize = 10;

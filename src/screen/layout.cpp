@@ -6,9 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "pc/pc.h"
 #include "screen/strip.h"
-#include "shell/editor.h"
 
 LayoutState gLayout;
 
@@ -17,8 +15,8 @@ namespace {
 constexpr int kSwatchTop[4] = {112, 120, 128, 136};
 constexpr const char* kSwatchLabel[4] = {"Color 1", "Color 2", "Color 3", "Color 4"};
 
-void DrawCharAt(int c) {
-  const uint8_t* data = gEditor.charSet->bytes + kCharBytes * c;
+void DrawCharAt(const CharSet& set, int c) {
+  const uint8_t* data = set.bytes + kCharBytes * c;
   uint8_t* row = Screen + (kOverviewTop + 8 * (c / kOverviewColumns)) * kScreenWidth +
                  kOverviewLeft + 8 * (c % kOverviewColumns);
   for (int r = 0; r < 8; ++r) {
@@ -32,6 +30,8 @@ void DrawCharAt(int c) {
 }  // namespace
 
 bool BuildDotTable() {
+  FreeDotTable();
+  gLayout = LayoutState{};
   gLayout.dotTable = new (std::nothrow) uint8_t[kDotTableBytes];
   if (gLayout.dotTable == nullptr) {
     return false;
@@ -65,7 +65,7 @@ void FreeDotTable() {
   gLayout.dotTable = nullptr;
 }
 
-void DrawStaticScreen() {
+void DrawStaticScreen(const CharSet& set, int currentChar) {
   std::memset(Screen, BodyColor, kScreenBytes);
   FillBox(0, 0, kScreenWidth, 8, BarColor);
   FillBox(0, 144, kScreenWidth, 33, BarColor);  // the band behind the strip
@@ -76,19 +76,19 @@ void DrawStaticScreen() {
     FillBox(3, y + 1, 9, 5, static_cast<uint8_t>(ShadeBase + n));
     DrawText(16, y, kSwatchLabel[n], TextColor);
   }
-  DrawZoomStrip();
+  DrawZoomStrip(set, currentChar);
 }
 
-void DrawOverview() {
+void DrawOverview(const CharSet& set) {
   DrawFrame(31, 43, 258, 66, FrameColor);
   for (int c = 0; c < kCharCount; ++c) {
-    DrawCharAt(c);
+    DrawCharAt(set, c);
   }
 }
 
-void DrawOverviewChar(int c) { DrawCharAt(c & 0xFF); }
+void DrawOverviewChar(const CharSet& set, int c) { DrawCharAt(set, c & 0xFF); }
 
-void ShowCharCursor(bool show) {
+void ShowCharCursor(bool show, int currentChar) {
   if (!show) {
     if (!gLayout.charCursorHidden) {
       RestoreBlock(gLayout.charCursorBlock);
@@ -96,7 +96,7 @@ void ShowCharCursor(bool show) {
     }
     return;
   }
-  const int c = gEditor.currentChar & 0xFF;
+  const int c = currentChar & 0xFF;
   const int x = 31 + 8 * (c % kOverviewColumns);
   const int y = 43 + 8 * (c / kOverviewColumns);
   if (gLayout.charCursorHidden) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "charset/charset.h"
 #include "screen/draw.h"
 
 // Overview geometry: 32 columns by 8 rows of characters at 1:1.
@@ -24,11 +25,14 @@ struct LayoutState {
 
 extern LayoutState gLayout;
 
-// False when the table's memory cannot be had.
+// Also puts the layout's state back to how a run starts: the character
+// cursor hidden. False when the table's memory cannot be had.
 bool BuildDotTable();
 void FreeDotTable();
-void DrawStaticScreen();
-void DrawOverview();
-void DrawOverviewChar(int c);
-// true: show the cursor at the current character (moving it there); false: hide.
-void ShowCharCursor(bool show);
+// Ends with the zoomed strip around `currentChar`.
+void DrawStaticScreen(const CharSet& set, int currentChar);
+void DrawOverview(const CharSet& set);
+void DrawOverviewChar(const CharSet& set, int c);
+// true: show the cursor at `currentChar` (moving it there); false: hide it
+// (`currentChar` is then not looked at).
+void ShowCharCursor(bool show, int currentChar);

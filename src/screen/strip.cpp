@@ -6,13 +6,11 @@
 #include <cstring>
 
 #include "screen/draw.h"
-#include "pc/pc.h"
-#include "shell/editor.h"
 
 namespace {
 
-void DrawZoomedChar(int c, int left) {
-  const uint8_t* data = gEditor.charSet->bytes + kCharBytes * (c & 0xFF);
+void DrawZoomedChar(const CharSet& set, int c, int left) {
+  const uint8_t* data = set.bytes + kCharBytes * (c & 0xFF);
   for (int j = 0; j < 8; ++j) {
     const uint8_t low = data[2 * j];
     const uint8_t high = data[2 * j + 1];
@@ -30,15 +28,14 @@ void DrawZoomedChar(int c, int left) {
 
 }  // namespace
 
-void DrawZoomStrip() {
+void DrawZoomStrip(const CharSet& set, int currentChar) {
   for (int s = 0; s < 9; ++s) {
-    DrawZoomedChar(gEditor.currentChar + s - 4, kStripSlotLeft[s]);
+    DrawZoomedChar(set, currentChar + s - 4, kStripSlotLeft[s]);
   }
 }
 
-void DrawZoomedCurrent(int c) { DrawZoomedChar(c, kCentreSlotLeft); }
+void DrawZoomedCurrent(const CharSet& set, int c) { DrawZoomedChar(set, c, kCentreSlotLeft); }
 
-void ShowPixelCursor(bool show) {
-  DrawFrame(144 + 4 * gEditor.pixelX, 144 + 4 * gEditor.pixelY, 5, 5,
-            show ? CursorColor : BarColor);
+void ShowPixelCursor(bool show, int pixelX, int pixelY) {
+  DrawFrame(144 + 4 * pixelX, 144 + 4 * pixelY, 5, 5, show ? CursorColor : BarColor);
 }

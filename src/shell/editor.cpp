@@ -6,51 +6,79 @@
 #include <cstdio>
 #include <new>
 
+#include "base/ascii.h"
 #include "dialogs/dialogs.h"
-#include "files/export.h"
-#include "files/set_file.h"
+#include "pc/keys.h"
+#include "pc/pc.h"
 #include "screen/draw.h"
 #include "screen/layout.h"
-#include "pc/pc.h"
 #include "screen/strip.h"
+#include "shell/file_commands.h"
 
 EditorState gEditor;
 
 namespace {
 
-// Scan codes of the extended keys the loop answers to.
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanDown = 80;
-constexpr uint8_t kScanDel = 83;
-
-constexpr uint8_t kKeyBackspace = 8;
-constexpr uint8_t kKeyEsc = 27;
-
-uint8_t UpperCase(uint8_t b) { return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 0x20) : b; }
+constexpr const char* kOutOfMemoryLine = "Quarnel: out of memory\n";
 
 void MoveChar(int delta) {
   gEditor.currentChar = static_cast<uint16_t>((gEditor.currentChar + delta) & 0xFF);
 }
 
+// Every edit of the set starts here: the snapshot of the set as it was, and
+// the mark of unsaved work.
+CharSet& BeginEdit() {
+  UndoPush(gEditor.undo, *gEditor.charSet);
+  gEditor.modified = true;
+  return *gEditor.charSet;
+}
+
 // A step of the pixel cursor; leaving the character wraps to the opposite
 // edge of the neighbouring character in that direction.
 void StepPixel(int16_t& coordinate, int step, int charDelta) {
-  ShowPixelCursor(false);
+  ShowPixelCursor(false, gEditor.pixelX, gEditor.pixelY);
   coordinate = static_cast<int16_t>(coordinate + step);
   if (coordinate < 0 || coordinate > 7) {
     coordinate = static_cast<int16_t>(coordinate < 0 ? 7 : 0);
     MoveChar(charDelta);
-    ShowCharCursor(true);
-    DrawZoomStrip();
+    ShowCharCursor(true, gEditor.currentChar);
+    DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
   }
 }
 
 void ShiftMove(int charDelta) {
   MoveChar(charDelta);
-  ShowCharCursor(true);
-  DrawZoomStrip();
+  ShowCharCursor(true, gEditor.currentChar);
+  DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
+}
+
+// S, L and X as the loop runs them: the request, the command, and the
+// outcome. A good save or load makes the set the file's: no unsaved work,
+// and nothing left to undo.
+struct FileTransaction {
+  const char* requested;
+  const char* succeeded;
+  const char* failed;
+  bool (*command)();
+  bool setsSavedState;
+};
+
+constexpr FileTransaction kSave{"\"Save\" Requested...", "\"Save\" Successful",
+                                "\"Save\" Failed Or Aborted", SaveCommand, true};
+constexpr FileTransaction kLoad{"\"Load\" Requested...", "\"Load\" Successful",
+                                "\"Load\" Failed Or Aborted", LoadCommand, true};
+constexpr FileTransaction kExport{"\"Export\" Requested...", "\"Export\" Successful",
+                                  "\"Export\" Failed Or Aborted", ExportCommand, false};
+
+bool RunFileTransaction(const FileTransaction& transaction) {
+  ShowStatus(transaction.requested);
+  const bool ok = transaction.command();
+  if (ok && transaction.setsSavedState) {
+    gEditor.modified = false;
+    UndoFree(gEditor.undo);
+  }
+  ShowStatus(ok ? transaction.succeeded : transaction.failed);
+  return ok;
 }
 
 void ExtendedKey(uint8_t scan) {
@@ -71,8 +99,7 @@ void ExtendedKey(uint8_t scan) {
       shift ? ShiftMove(1) : StepPixel(gEditor.pixelX, 1, 1);
       break;
     case kScanDel:
-      UndoPush(gEditor.undo, *gEditor.charSet);
-      ClearChar(*gEditor.charSet, gEditor.currentChar);
+      ClearChar(BeginEdit(), gEditor.currentChar);
       RefreshCurrentChar();
       ShowStatus("Cleared Char Under Cursor");
       break;
@@ -81,14 +108,7 @@ void ExtendedKey(uint8_t scan) {
   }
 }
 
-void SetCurrentPixel(PixelColor colour) {
-  UndoPush(gEditor.undo, *gEditor.charSet);
-  SetPixel(*gEditor.charSet, gEditor.currentChar, gEditor.pixelX, gEditor.pixelY, colour);
-  RefreshCurrentChar();
-}
-
 void KeyByte(uint8_t key) {
-  CharSet& set = *gEditor.charSet;
   const int c = gEditor.currentChar;
   switch (key) {
     case kKeyEsc:
@@ -100,69 +120,52 @@ void KeyByte(uint8_t key) {
     case '2':
     case '3':
     case '4':
-      SetCurrentPixel(key - '1');
+      SetPixel(BeginEdit(), c, gEditor.pixelX, gEditor.pixelY, key - '1');
+      RefreshCurrentChar();
       break;
     case ' ':
     case '5':
-      UndoPush(gEditor.undo, set);
-      TogglePixel(set, c, gEditor.pixelX, gEditor.pixelY);
+      TogglePixel(BeginEdit(), c, gEditor.pixelX, gEditor.pixelY);
       RefreshCurrentChar();
       break;
     case 'N':
-      UndoPush(gEditor.undo, set);
-      NegateChar(set, c);
+      NegateChar(BeginEdit(), c);
       RefreshCurrentChar();
       ShowStatus("Negated Char Under Cursor");
       break;
     case '-':
-      UndoPush(gEditor.undo, set);
-      SwapHalves(set);
+      SwapHalves(BeginEdit());
       MoveChar(128);  // stay on the same character data
       RedrawViews();
-      gEditor.modified = true;
       ShowStatus("Changed Sign");
       break;
     case kKeyBackspace:
-      if (UndoPop(gEditor.undo, set)) {
+      if (UndoPop(gEditor.undo, *gEditor.charSet)) {
+        // The set differs from the file again, whatever it held before.
+        gEditor.modified = true;
         RedrawViews();
         ShowStatus("Undid Changes");
-        gEditor.modified = true;
       } else {
         ShowStatus("Can't Undo");
       }
       break;
     case 'S':
-      ShowStatus("\"Save\" Requested...");
-      if (SaveCommand()) {
-        gEditor.modified = false;
-        UndoFree(gEditor.undo);
-        ShowStatus("\"Save\" Successful");
-      } else {
-        ShowStatus("\"Save\" Failed Or Aborted");
-      }
+      RunFileTransaction(kSave);
       break;
     case 'L':
-      ShowStatus("\"Load\" Requested...");
-      if (LoadCommand()) {
-        gEditor.modified = false;
-        UndoFree(gEditor.undo);
-        ShowStatus("\"Load\" Successful");
-      } else {
-        ShowStatus("\"Load\" Failed Or Aborted");
-      }
+      // The set is drawn again whatever came of the load.
+      RunFileTransaction(kLoad);
       RedrawViews();
       break;
     case 'X':
-      ShowStatus("\"Export\" Requested...");
-      ShowStatus(ExportCommand() ? "\"Export\" Successful" : "\"Export\" Failed Or Aborted");
+      RunFileTransaction(kExport);
       break;
     case 'C':
-      CopyChar(set, c, gEditor.clipboard);
+      CopyChar(*gEditor.charSet, c, gEditor.clipboard);
       ShowStatus("Copied Char Under Cursor");
       break;
     case 'P':
-      UndoPush(gEditor.undo, set);
-      PasteChar(gEditor.clipboard, set, c);
+      PasteChar(gEditor.clipboard, BeginEdit(), c);
       RefreshCurrentChar();
       ShowStatus("Pasted Over Char Under Cursor");
       break;
@@ -171,39 +174,44 @@ void KeyByte(uint8_t key) {
   }
 }
 
+void ReleaseSet() {
+  delete gEditor.charSet;
+  gEditor.charSet = nullptr;
+}
+
 }  // namespace
 
 void RefreshCurrentChar() {
-  DrawZoomedCurrent(gEditor.currentChar);
-  ShowCharCursor(false);
-  DrawOverviewChar(gEditor.currentChar);
-  ShowCharCursor(true);
-  gEditor.modified = true;
+  const CharSet& set = *gEditor.charSet;
+  DrawZoomedCurrent(set, gEditor.currentChar);
+  ShowCharCursor(false, gEditor.currentChar);
+  DrawOverviewChar(set, gEditor.currentChar);
+  ShowCharCursor(true, gEditor.currentChar);
 }
 
 void RedrawViews() {
-  DrawZoomStrip();
-  ShowCharCursor(false);
-  DrawOverview();
-  ShowCharCursor(true);
+  DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
+  ShowCharCursor(false, gEditor.currentChar);
+  DrawOverview(*gEditor.charSet);
+  ShowCharCursor(true, gEditor.currentChar);
 }
 
 bool StartUp(int& exitCode) {
   SpeakerOff();
   gEditor = EditorState{};
-  gLayout = LayoutState{};
   gEditor.charSet = new (std::nothrow) CharSet;
   if (gEditor.charSet == nullptr) {
-    std::fputs("Quarnel: out of memory\n", stderr);
+    std::fputs(kOutOfMemoryLine, stderr);
     exitCode = kExitOutOfMemory;
     return false;
   }
   UndoReset(gEditor.undo);
-  FillFromRomFont(*gEditor.charSet);
+  // The font gives the first set and every text on the screen.
+  RomFont = GetRomFont();
+  FillFromRomFont(*gEditor.charSet, RomFont);
   if (!BuildDotTable()) {
-    std::fputs("Quarnel: out of memory\n", stderr);
-    delete gEditor.charSet;
-    gEditor.charSet = nullptr;
+    std::fputs(kOutOfMemoryLine, stderr);
+    ReleaseSet();
     exitCode = kExitOutOfMemory;
     return false;
   }
@@ -213,36 +221,34 @@ bool StartUp(int& exitCode) {
     std::fprintf(stderr, "Quarnel needs a graphical display and could not open a window: %s\n",
                  reason);
     FreeDotTable();
-    delete gEditor.charSet;
-    gEditor.charSet = nullptr;
+    ReleaseSet();
     exitCode = kExitNoDisplay;
     return false;
   }
   LoadShades(0, 1, 2, 3);
-  DrawStaticScreen();
-  DrawOverview();
+  DrawStaticScreen(*gEditor.charSet, gEditor.currentChar);
+  DrawOverview(*gEditor.charSet);
   gEditor.quit = false;
   ShowStatus(kTitle);
-  ShowCharCursor(true);
+  ShowCharCursor(true, gEditor.currentChar);
   exitCode = kExitOk;
   return true;
 }
 
 void RunOneCommand() {
-  ShowPixelCursor(true);
-  const uint8_t key = UpperCase(ReadKeyByte());
-  if (key == 0) {
-    ExtendedKey(ReadKeyByte());
+  ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY);
+  const Key key = ReadKey();
+  if (key.Extended()) {
+    ExtendedKey(key.scan);
   } else {
-    KeyByte(key);
+    KeyByte(AsciiUpper(key.code));
   }
 }
 
 int ShutDown() {
   SetTextMode();
   UndoFree(gEditor.undo);
-  delete gEditor.charSet;
-  gEditor.charSet = nullptr;
+  ReleaseSet();
   FreeDotTable();
   std::printf("%s\n%s\n", kExitLine1, kExitLine2);
   std::fflush(stdout);

@@ -40,7 +40,7 @@ int ShutDown();
 // The whole run, from start-up to the exit code.
 int RunEditor();
 
-// Redraws after an edit of the current character; sets `modified`.
+// Redraws after an edit of the current character.
 void RefreshCurrentChar();
 // Redraws the strip and the whole overview (swap, undo, load).
 void RedrawViews();

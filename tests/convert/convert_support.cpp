@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "pc/pc.h"
 #include "support/scripted_pc.h"
 
 void ScratchDirTest::SetUp() {
@@ -54,7 +55,7 @@ bool Exists(const std::string& path) {
 CharSet StartUpSet() {
   ResetScriptedPc();
   CharSet set;
-  FillFromRomFont(set);
+  FillFromRomFont(set, GetRomFont());
   return set;
 }
 

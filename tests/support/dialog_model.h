@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/draw.h"
 #include "pc/pc.h"
+#include "screen/draw.h"
 #include "support/editor_fixture.h"
 
 namespace dialog_model {

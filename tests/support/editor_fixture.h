@@ -47,7 +47,7 @@ class EditorFixture : public ::testing::Test {
     ASSERT_TRUE(StartUp(exitCode));
     ASSERT_EQ(exitCode, kExitOk);
     // What the user sees while the editor waits for the first key.
-    ShowPixelCursor(true);
+    ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY);
   }
 
   void TearDown() override {

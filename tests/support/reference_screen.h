@@ -31,16 +31,16 @@ void PaintInto(uint8_t* buffer, Paint paint) {
 inline void PaintFreshScreen(uint8_t* buffer, std::string_view status) {
   PaintInto(buffer, [status] {
     gLayout.charCursorHidden = true;
-    DrawStaticScreen();
-    DrawOverview();
+    DrawStaticScreen(*gEditor.charSet, gEditor.currentChar);
+    DrawOverview(*gEditor.charSet);
     ShowStatus(status);
-    ShowCharCursor(true);
-    ShowPixelCursor(true);
+    ShowCharCursor(true, gEditor.currentChar);
+    ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY);
   });
 }
 
 // `frame` as the user sees it once the loop has drawn the pixel cursor for
 // the next key: the first thing every pass does.
 inline void AddPixelCursor(uint8_t* frame) {
-  PaintInto(frame, [] { ShowPixelCursor(true); });
+  PaintInto(frame, [] { ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY); });
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/keys.h"
+
 // A key byte is typed when the program asks for it, unless it was typed
 // ahead: only typed-ahead bytes, and the scan code that follows a 0, are
 // waiting (KeyAvailable) before the program reads them.
@@ -56,10 +58,3 @@ void PushExtended(uint8_t scan, bool shift = false);
 void PushTypedAhead(std::string_view bytes);
 void PushTypedAheadExtended(uint8_t scan);
 bool ScriptDone();
-
-// Scan codes.
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanDown = 80;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanDel = 83;

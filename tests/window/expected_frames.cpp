@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/draw.h"
 #include "pc/pc.h"
 #include "pc/vga_palette.h"
+#include "screen/draw.h"
 #include "shell/editor.h"
 #include "support/file_test_support.h"
 #include "support/scripted_pc.h"
