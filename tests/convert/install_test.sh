@@ -4,7 +4,7 @@
 # valid desktop entry and the icon it names.
 # shellcheck source=tests/convert/lib.sh
 source "$(dirname "$0")/lib.sh"
-need cmake groff
+need cmake groff desktop-file-validate
 
 prefix=$work_dir/prefix
 cmake --install "$BUILD_DIR" --prefix "$prefix" >install.log || {
@@ -23,9 +23,7 @@ done
 
 entry=$prefix/share/applications/quarnel.desktop
 [[ -f $entry ]] || fail "no desktop entry"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$entry" || fail "the desktop entry is not valid"
-fi
+desktop-file-validate "$entry" || fail "the desktop entry is not valid"
 grep -qx 'Exec=quarnel' "$entry" || fail "the desktop entry does not start quarnel"
 grep -qx 'Icon=quarnel' "$entry" || fail "the desktop entry does not name the icon"
 

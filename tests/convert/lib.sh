@@ -22,15 +22,11 @@ fail() {
   exit 1
 }
 
-# ctest reads exit code 77 as a skip.
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-
+# scripts/install-deps installs every tool the tests use, so a missing one
+# is a fault of the set-up, not a reason to pass.
 need() {
   for tool in "$@"; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
   done
 }
 

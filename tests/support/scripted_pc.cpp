@@ -1,14 +1,20 @@
 // The PC services for the tests. Reading past the end of the script is a
-// test fault: it is recorded and answered with Esc so that loops end.
+// test fault: it is recorded, reported and answered with Esc so that loops
+// end.
 #include "support/scripted_pc.h"
 
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "pc/pc.h"
 
 ScriptedPcState gPc;
 
-void ResetScriptedPc() { gPc = ScriptedPcState{}; }
+void ResetScriptedPc() {
+  const auto reportFault = gPc.reportFault;
+  gPc = ScriptedPcState{};
+  gPc.reportFault = reportFault;
+}
 
 void PushKey(uint8_t byte, bool shift) { gPc.keys.push_back({byte, shift}); }
 
@@ -60,7 +66,13 @@ uint8_t ReadKeyByte() {
   }
   if (ScriptDone()) {
     if (!gPc.scriptOverrun && gPc.overrunIsFault) {
-      ADD_FAILURE() << "the program read a key after the end of the script";
+      constexpr const char* kWhat = "the program read a key after the end of the script";
+      if (gPc.reportFault != nullptr) {
+        gPc.reportFault(kWhat);
+      } else {
+        std::fprintf(stderr, "scripted PC: %s\n", kWhat);
+        std::abort();
+      }
     }
     gPc.scriptOverrun = true;
     return 27;

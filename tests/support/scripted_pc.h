@@ -40,6 +40,9 @@ struct ScriptedPcState {
   int toneHz = 0;              // 0 while the speaker is off
   bool scriptOverrun = false;  // a read past the end of the script
   bool overrunIsFault = true;  // false: such reads quietly give Esc (fuzzing)
+  // How a fault of the program's is reported: the tests' main makes it a test
+  // failure; without one it ends the process. Kept by ResetScriptedPc.
+  void (*reportFault)(const char* what) = nullptr;
   // Called at the start of every ReadKeyByte, before the byte is taken: the
   // moment the program waits for a key, e.g. to look at an open dialog.
   std::function<void()> onRead;
