@@ -1,7 +1,7 @@
 // The PC's video, keyboard and speaker services.
 //
 // These are plain functions; the file that implements them is chosen at link
-// time: src/screen/pc_sdl.cpp for the editor (a real window), and
+// time: src/pc/pc_sdl_*.cpp for the editor (a real window), and
 // tests/support/scripted_pc.cpp for the tests (keys from a script). The font
 // and the default palette are the same for both and live in the library.
 #pragma once
