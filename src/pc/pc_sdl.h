@@ -1,0 +1,112 @@
+// The PC on SDL2, inside: the one state its files share and the functions
+// they call across files. The layer shows the 320x200 framebuffer in a
+// resizable window at the largest whole scale that fits
+// (pc_sdl_window.cpp), turns the keyboard into the bytes the PC BIOS would
+// give (pc_sdl_keys.cpp, through the table in bios_keys.h), waits for the
+// window system itself where SDL's own wait fails (pc_sdl_wait.cpp), and
+// plays the speaker as a square wave on the sound device
+// (pc_sdl_speaker.cpp). Only the layer's files include this header; the rest
+// of the program sees the services of pc.h.
+#pragma once
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace sdl_pc {
+
+constexpr int kKeyQueueBytes = 256;
+constexpr int kReasonBytes = 256;
+
+struct SdlPcState {
+  // The program's picture, and a copy of what the window last received.
+  uint8_t framebuffer[kScreenBytes] = {};
+  uint8_t shown[kScreenBytes] = {};
+
+  SDL_Color palette[256] = {};
+  Uint32 lookup[256] = {};  // palette entries as pixels of the window surface
+
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;  // valid only while fullRedraw is false
+  bool fullRedraw = true;          // surface, palette or window size changed
+  int scale = 1;
+  int offsetX = 0;  // where source pixel (0, 0) lands in the surface
+  int offsetY = 0;
+
+  // The bytes ReadKeyByte hands out, as a ring.
+  uint8_t keys[kKeyQueueBytes] = {};
+  int keyHead = 0;
+  int keyCount = 0;
+  // The KEYDOWN just seen was taken as a command or an editing key, so the
+  // TEXTINPUT SDL sends right after it for the same press must add nothing.
+  bool dropNextText = false;
+
+  SDL_AudioDeviceID audio = 0;  // open only around tones
+  bool noSpeaker = false;       // an open failed: stay silent
+  // Owned by the audio callback; others change them under the device lock.
+  int toneHz = 0;
+  int tonePhase = 0;
+
+  char reason[kReasonBytes] = {};
+
+  // On X the layer waits itself, in poll() on the X connection and on a pipe
+  // that its SIGINT/SIGTERM handler writes to (see NextEvent).
+  int xConnection = -1;
+  int signalPipe[2] = {-1, -1};
+  volatile sig_atomic_t signalled = 0;
+  struct sigaction previousInt {};
+  struct sigaction previousTerm {};
+};
+
+// Defined in pc_sdl_window.cpp.
+extern SdlPcState gSdl;
+
+// --- Display (pc_sdl_window.cpp) ---------------------------------------------
+
+// Sends what changed in the framebuffer to the window, or all of it.
+void Show();
+void ToggleFullScreen();
+
+// --- Keys (pc_sdl_keys.cpp) --------------------------------------------------
+
+void PushChar(uint8_t c);
+// The oldest queued byte; the queue must not be empty.
+uint8_t PopKey();
+// Queues the bytes of a key or text event, and notes what a window event
+// means for the picture.
+void TranslateEvent(const SDL_Event& event);
+
+// --- Waiting (pc_sdl_wait.cpp) -----------------------------------------------
+
+bool EventsPending();  // never waits
+// 1: an event; 0: none within timeoutMs; -1: nothing to wait on.
+int NextEvent(SDL_Event& event, int timeoutMs);
+// The layer's own wait on X, from the window's opening to its closing.
+void StartOwnWaiting();
+void StopOwnWaiting();
+// A signal arrives as Esc; true when one was taken.
+bool TakeSignal();
+
+// --- Speaker (pc_sdl_speaker.cpp) --------------------------------------------
+
+void CloseSpeaker();
+
+// --- Key tracing (pc_sdl_trace.cpp, in quarnel_traced only) ------------------
+
+#ifdef QUARNEL_TRACE
+void TraceKeyDown(SDL_Keycode key);
+void TraceKeyRead();
+void TraceShown();
+void WriteTraces();
+#else
+// The shipped editor records nothing and pays no call for it.
+inline void TraceKeyDown(SDL_Keycode) {}
+inline void TraceKeyRead() {}
+inline void TraceShown() {}
+inline void WriteTraces() {}
+#endif
+
+}  // namespace sdl_pc

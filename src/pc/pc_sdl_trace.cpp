@@ -1,0 +1,89 @@
+// The SDL layer's key tracing, compiled into the measuring build
+// quarnel_traced only (QUARNEL_TRACE; the shipped editor gets the empty
+// hooks of pc_sdl.h). It records each key: when its KEYDOWN was translated
+// and when the first show after its bytes were read had finished, in SDL's
+// performance counter, and the thread's CPU time at both, which leaves out
+// the waits for the X server. Written at SetTextMode to $QUARNEL_TRACE_FILE.
+#include "pc/pc_sdl.h"
+
+#ifdef QUARNEL_TRACE
+#include <SDL.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sdl_pc {
+
+namespace {
+
+struct KeyTrace {
+  SDL_Keycode key = 0;
+  Uint64 down = 0;
+  Uint64 shown = 0;  // 0: the key gave no bytes, or was never shown
+  Uint64 downCpuNs = 0;
+  Uint64 shownCpuNs = 0;
+  bool read = false;
+};
+constexpr int kMaxTraces = 1 << 18;
+KeyTrace gTraces[kMaxTraces];
+int gTraceCount = 0;
+int gTraceUnshown = 0;  // the first trace that may still wait for its show
+
+Uint64 ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<Uint64>(t.tv_sec) * 1'000'000'000u + static_cast<Uint64>(t.tv_nsec);
+}
+
+}  // namespace
+
+void TraceKeyDown(SDL_Keycode key) {
+  if (gTraceCount < kMaxTraces) {
+    gTraces[gTraceCount++] = {key, SDL_GetPerformanceCounter(), 0, ThreadCpuNs()};
+  }
+}
+
+void TraceKeyRead() {
+  if (gTraceCount > 0) gTraces[gTraceCount - 1].read = true;
+}
+
+void TraceShown() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const Uint64 cpuNs = ThreadCpuNs();
+  for (; gTraceUnshown < gTraceCount; ++gTraceUnshown) {
+    KeyTrace& t = gTraces[gTraceUnshown];
+    // The newest key's text may still be on its way; an older unread key
+    // (Shift, say) gave no bytes at all.
+    if (!t.read && gTraceUnshown == gTraceCount - 1) break;
+    if (t.read) {
+      t.shown = now;
+      t.shownCpuNs = cpuNs;
+    }
+  }
+}
+
+void WriteTraces() {
+  const char* path = std::getenv("QUARNEL_TRACE_FILE");
+  std::FILE* out = path ? std::fopen(path, "w") : nullptr;
+  if (out) {
+    std::fprintf(out,
+                 "# keycode down shown down_cpu_ns shown_cpu_ns; counter ticks per second %llu\n",
+                 static_cast<unsigned long long>(SDL_GetPerformanceFrequency()));
+    for (int i = 0; i < gTraceCount; ++i) {
+      const KeyTrace& t = gTraces[i];
+      std::fprintf(out, "%d %llu %llu %llu %llu\n", static_cast<int>(t.key),
+                   static_cast<unsigned long long>(t.down),
+                   static_cast<unsigned long long>(t.shown),
+                   static_cast<unsigned long long>(t.downCpuNs),
+                   static_cast<unsigned long long>(t.shownCpuNs));
+    }
+    std::fclose(out);
+  }
+  gTraceCount = 0;
+  gTraceUnshown = 0;
+}
+
+}  // namespace sdl_pc
+
+#endif  // QUARNEL_TRACE

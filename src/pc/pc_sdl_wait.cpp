@@ -1,0 +1,203 @@
+// The SDL layer's waiting: for events, for keys and for time, and on X the
+// layer's own wait in place of SDL's; the keyboard services of pc.h and
+// WaitMs.
+//
+// SDL 2.26's own wait (SDL_WaitEvent) wakes itself by sending a message to
+// the window over a second X connection, even for the events it queues while
+// it waits. The X server may carry out the window's destruction at exit
+// before such a message, and Xlib's answer to the error that follows is to
+// end the process with exit code 1 (seen under load). Its signal handling
+// also has a gap: a SIGTERM that lands between its last look for signals and
+// its wait leaves the editor asleep until the next X event. On X the layer
+// therefore waits itself: it takes what SDL has, and when SDL has nothing
+// (SDL has then read all the connection holds) it polls the connection and
+// its own signal pipe. Elsewhere SDL's wait and SDL's signal handling stay.
+#include "pc/pc_sdl.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "pc/keys.h"
+#include "pc/pc.h"
+
+namespace sdl_pc {
+
+namespace {
+
+void OnSignal(int) {
+  gSdl.signalled = 1;
+  const char byte = 0;
+  // A full pipe already holds a wake-up; nothing else can go wrong here.
+  [[maybe_unused]] const ssize_t n = write(gSdl.signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void StartOwnWaiting() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(gSdl.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  if (pipe(gSdl.signalPipe) != 0) {
+    gSdl.signalPipe[0] = gSdl.signalPipe[1] = -1;
+    return;
+  }
+  for (int fd : gSdl.signalPipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  for (int fd : gSdl.signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &gSdl.previousInt);
+  sigaction(SIGTERM, &action, &gSdl.previousTerm);
+  gSdl.xConnection = ConnectionNumber(info.info.x11.display);
+}
+
+void StopOwnWaiting() {
+  if (gSdl.xConnection < 0) return;
+  // SDL's handlers go back first, so that SDL_Quit can put back the defaults.
+  sigaction(SIGINT, &gSdl.previousInt, nullptr);
+  sigaction(SIGTERM, &gSdl.previousTerm, nullptr);
+  for (int& fd : gSdl.signalPipe) {
+    close(fd);
+    fd = -1;
+  }
+  gSdl.xConnection = -1;
+  gSdl.signalled = 0;
+}
+
+// A signal arrives as Esc, as the close button does: the editor then asks
+// about unsaved work.
+bool TakeSignal() {
+  if (!gSdl.signalled) return false;
+  gSdl.signalled = 0;
+  char bytes[16];
+  while (read(gSdl.signalPipe[0], bytes, sizeof bytes) > 0) {
+  }
+  PushChar(kKeyEsc);
+  return true;
+}
+
+// The next event, waiting at most timeoutMs (-1: as long as it takes).
+// 1: an event; 0: none (the time ran out, or a signal was taken as Esc);
+// -1: there is nothing to wait on.
+int NextEvent(SDL_Event& event, int timeoutMs) {
+  if (gSdl.xConnection < 0) {
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    return got ? 1 : timeoutMs < 0 ? -1 : 0;
+  }
+  // SDL_PollEvent says "none" when it meets the marker it put at the end of
+  // what one look fetched, and while such a marker is queued it does not
+  // look again: events that a later look (ShiftHeld, say) put behind the
+  // marker, and events Xlib read while a frame was shown, would then wait
+  // unseen while the connection is quiet, and be taken only after later
+  // keys. So the layer fetches once more itself before it waits.
+  for (;;) {
+    if (SDL_PollEvent(&event)) return 1;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) <= 0) break;
+  }
+  if (TakeSignal()) return 0;
+  pollfd fds[2] = {{gSdl.xConnection, POLLIN, 0}, {gSdl.signalPipe[0], POLLIN, 0}};
+  poll(fds, 2, timeoutMs);
+  TakeSignal();
+  return SDL_PollEvent(&event) ? 1 : 0;
+}
+
+// Whether SDL has events, fetched from the window system first; never waits.
+bool EventsPending() {
+  SDL_PumpEvents();
+  // A look at the first event only: counting them all would cost the length
+  // of the queue. SDL's end-of-poll marker is no event of ours.
+  SDL_Event first;
+  return SDL_PeepEvents(&first, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) > 0;
+}
+
+}  // namespace sdl_pc
+
+using sdl_pc::CloseSpeaker;
+using sdl_pc::EventsPending;
+using sdl_pc::gSdl;
+using sdl_pc::NextEvent;
+using sdl_pc::PopKey;
+using sdl_pc::PushChar;
+using sdl_pc::Show;
+using sdl_pc::TakeSignal;
+using sdl_pc::TranslateEvent;
+
+// --- Keyboard ------------------------------------------------------------
+
+// The frame is shown whenever input runs dry: before each wait, and before a
+// key is handed over with nothing behind it. A key with more input waiting
+// behind it goes out unshown: the program is not waiting then, its frame
+// would be replaced at once, and a show per key typed ahead, each a round
+// trip to the X server, made working through a burst of keys three times
+// slower.
+uint8_t ReadKeyByte() {
+  if (gSdl.keyCount > 0) return PopKey();
+  bool current = false;  // shown, nothing drawn since
+  while (gSdl.keyCount == 0) {
+    if (gSdl.toneHz == 0) CloseSpeaker();
+    // Also after each event: an expose or resize while we wait is redrawn
+    // at once.
+    if (!EventsPending()) {
+      Show();
+      current = true;
+    }
+    SDL_Event event;
+    const int got = NextEvent(event, -1);
+    if (got < 0) {
+      // No display to wait on: give the program a way out rather than hang.
+      PushChar(kKeyEsc);
+      break;
+    }
+    if (got > 0) TranslateEvent(event);
+  }
+  if ((!current || gSdl.fullRedraw) && !EventsPending()) Show();
+  return PopKey();
+}
+
+bool KeyAvailable() {
+  if (gSdl.xConnection >= 0) TakeSignal();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) TranslateEvent(event);
+  return gSdl.keyCount > 0;
+}
+
+bool ShiftHeld() {
+  // SDL learns of Shift from the events it has fetched; fetch what is there.
+  SDL_PumpEvents();
+  return (SDL_GetModState() & KMOD_SHIFT) != 0;
+}
+
+// --- Time ----------------------------------------------------------------
+
+void WaitMs(int delayMs) {
+  Show();
+  const Uint64 perSecond = SDL_GetPerformanceFrequency();
+  const Uint64 end =
+      SDL_GetPerformanceCounter() + static_cast<Uint64>(std::max(delayMs, 0)) * perSecond / 1000;
+  for (;;) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (now >= end) break;
+    // Rounded up: waking a little late is harmless, early would spin.
+    const int leftMs = static_cast<int>(((end - now) * 1000 + perSecond - 1) / perSecond);
+    SDL_Event event;
+    if (NextEvent(event, leftMs) > 0) {
+      TranslateEvent(event);
+      Show();
+    } else if (gSdl.xConnection < 0) {
+      // Back early: without a display the wait does not wait at all, and
+      // SDL's clock is coarser than ours.
+      const Uint64 later = SDL_GetPerformanceCounter();
+      if (later < end)
+        SDL_Delay(static_cast<Uint32>(((end - later) * 1000 + perSecond - 1) / perSecond));
+    }
+  }
+}
