@@ -37,10 +37,7 @@ constexpr IconSize kIconSizes[] = {{64, "quarnel-64.png"}, {256, "quarnel-256.pn
 
 // The screen as 8-bit RGB, through the palette the editor loaded.
 std::vector<uint8_t> ScreenRgb(const uint8_t* screen) {
-  std::array<ShadeEntry, 256> palette = VgaDefaultPalette();
-  for (int i = 0; i < 4; ++i) {
-    palette[ShadeBase + i] = ShadeTable[HeadlessShades()[i]];
-  }
+  const std::array<ShadeEntry, 256>& palette = HeadlessPalette();
   std::vector<uint8_t> rgb(3 * kScreenBytes);
   for (int i = 0; i < kScreenBytes; ++i) {
     const ShadeEntry& entry = palette[screen[i]];

@@ -3,22 +3,34 @@
 // end instead of waiting for a keyboard that is not there.
 #include "pc/pc_headless.h"
 
-#include "pc/pc.h"
+#include "pc/vga_palette.h"
 
 namespace {
 
-uint8_t gFramebuffer[kScreenBytes];
-std::array<int, 4> gShades{0, 1, 2, 3};
+struct HeadlessPcState {
+  uint8_t framebuffer[kScreenBytes] = {};
+  std::array<ShadeEntry, 256> palette = VgaDefaultPalette();
+};
+
+HeadlessPcState gHeadless;
 
 }  // namespace
 
-const std::array<int, 4>& HeadlessShades() { return gShades; }
+const std::array<ShadeEntry, 256>& HeadlessPalette() { return gHeadless.palette; }
 
-uint8_t* PcFramebuffer() { return gFramebuffer; }
+uint8_t* PcFramebuffer() { return gHeadless.framebuffer; }
 
-bool SetGraphicsMode(const char** /*reason*/) { return true; }
+bool SetGraphicsMode(const char** /*reason*/) {
+  gHeadless.palette = VgaDefaultPalette();
+  return true;
+}
 
-void LoadShades(int a, int b, int c, int d) { gShades = {a, b, c, d}; }
+void LoadShades(int a, int b, int c, int d) {
+  const int picks[4] = {a, b, c, d};
+  for (int i = 0; i < 4; ++i) {
+    gHeadless.palette[ShadeBase + i] = ShadeTable[picks[i] & 3];
+  }
+}
 
 void SetTextMode() {}
 

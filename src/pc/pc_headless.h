@@ -1,10 +1,13 @@
-// A PC without a display, keyboard or speaker, for programs that link the
-// editor's library but never show its screen: the converter (whose file code
-// shares object files with the dialogs) and the icon renderer (which draws
-// the start-up screen into memory).
+// A PC without a display, keyboard or speaker, for programs that draw the
+// editor's screen into memory only, such as the icon renderer: the picture
+// stays in the framebuffer, and the palette the program loaded is kept to
+// turn it into colours.
 #pragma once
 
 #include <array>
 
-// The shade table entries last loaded into palette entries 16..19.
-const std::array<int, 4>& HeadlessShades();
+#include "pc/pc.h"
+
+// The adapter's palette as the program left it: the default palette, with
+// the ShadeTable entries LoadShades chose in entries 16..19. 6-bit values.
+const std::array<ShadeEntry, 256>& HeadlessPalette();
