@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -147,6 +148,13 @@ bool WriteFileAtomically(std::string_view name, const void* data, std::size_t si
 }
 
 bool WritePathAtomically(const std::string& path, const void* data, std::size_t size) {
+  PendingWrite pending;
+  return PrepareWrite(path, data, size, pending) && CommitWrite(pending);
+}
+
+bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
+                  PendingWrite& pending) {
+  pending = PendingWrite{};
   if (path.empty()) {
     return false;
   }
@@ -170,24 +178,58 @@ bool WritePathAtomically(const std::string& path, const void* data, std::size_t 
     return false;
   }
 
-  const std::string directory = DirectoryOf(target);
-  std::string temp = directory + "/.quarnel-XXXXXX";
-  const int fd = mkstemp(temp.data());
+  // Beside the target, so that the rename stays on one file system, and named
+  // after it, so that a temporary left by a killed process says what it was.
+  // The name is cut where it would pass the file system's limit.
+  constexpr std::string_view kSuffix = ".quarnel-XXXXXX";
+  constexpr std::size_t kMaxNameBytes = 255;
+  const std::size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string temp = DirectoryOf(target) + "/" +
+                           base.substr(0, kMaxNameBytes - kSuffix.size()) + std::string(kSuffix);
+  if (temp.size() >= sizeof pending.tempPath) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  // The template is in place before the file exists: a signal handler that
+  // removes it then finds no file, which is harmless.
+  std::memcpy(pending.tempPath, temp.c_str(), temp.size() + 1);
+  const int fd = mkstemp(pending.tempPath);
   if (fd < 0) {
+    pending.tempPath[0] = '\0';
     return false;
   }
   bool ok = WriteAll(fd, data, size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
-    unlink(temp.c_str());
+    AbandonWrite(pending);
     return false;
   }
+  pending.target = target;
+  return true;
+}
+
+bool CommitWrite(PendingWrite& pending) {
+  if (pending.tempPath[0] == '\0' || rename(pending.tempPath, pending.target.c_str()) != 0) {
+    AbandonWrite(pending);
+    return false;
+  }
+  pending.tempPath[0] = '\0';
   // Make the rename itself durable; a failure here no longer risks the data.
-  const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = open(DirectoryOf(pending.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
   }
   return true;
+}
+
+void AbandonWrite(PendingWrite& pending) {
+  if (pending.tempPath[0] != '\0') {
+    // The reason of the failure stays in errno for the caller's message.
+    const int savedErrno = errno;
+    unlink(pending.tempPath);
+    pending.tempPath[0] = '\0';
+    errno = savedErrno;
+  }
 }

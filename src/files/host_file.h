@@ -2,6 +2,7 @@
 // the existence test, and a write that never destroys the previous file.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,3 +34,23 @@ bool ReadRegularFile(const std::string& path, uint8_t* into, std::size_t capacit
 bool WriteFileAtomically(std::string_view name, const void* data, std::size_t size);
 // The same for a host path, taken as it is.
 bool WritePathAtomically(const std::string& path, const void* data, std::size_t size);
+
+// An atomic write in two halves, for writes that must land together (a C
+// source and its header) or be undone by a signal handler: PrepareWrite does
+// the checks and writes a flushed temporary file beside the target;
+// CommitWrite renames it over the target. `tempPath` is a fixed buffer so
+// that a signal handler may remove it; it is empty when no temporary exists.
+struct PendingWrite {
+  char tempPath[PATH_MAX] = {};
+  std::string target;  // the file the rename replaces, links followed
+};
+
+// False, with nothing left behind and the system's reason in errno where it
+// gave one, when the target cannot be replaced or the temporary not written.
+bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
+                  PendingWrite& pending);
+// False, with the temporary removed and the target as it was, when the rename
+// fails.
+bool CommitWrite(PendingWrite& pending);
+// Removes the temporary of a write that will not be committed.
+void AbandonWrite(PendingWrite& pending);
