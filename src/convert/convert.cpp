@@ -12,20 +12,25 @@
 
 #include "convert/host_names.h"
 #include "convert/png_io.h"
+#include "convert/temp_cleanup.h"
 #include "files/export.h"
 #include "files/host_file.h"
 #include "files/set_file.h"
+
+void (*gBeforeCommit)() = nullptr;
 
 namespace {
 
 // The set file's bytes go through the editor's own parser, which also says
 // what is wrong with a file it refuses.
+// Bytes after the set are ignored, as the editor ignores them, so only the
+// first 4,138 are read.
 bool ReadSetForm(const std::string& path, CharSet& set, std::string& fault) {
   std::string bytes;
-  if (!ReadHostFile(path, kSetFileBytes, bytes, fault)) {
+  if (!ReadInput(path, kSetFileBytes, bytes, fault)) {
     return false;
   }
-  const std::size_t size = std::min(bytes.size(), kSetFileBytes);
+  const std::size_t size = bytes.size();
   const SetFileFault verdict =
       ParseSetFile(reinterpret_cast<const uint8_t*>(bytes.data()), size, set);
   if (verdict != SetFileFault::kNone) {
@@ -38,11 +43,11 @@ bool ReadSetForm(const std::string& path, CharSet& set, std::string& fault) {
 bool ReadPngForm(const std::string& path, const ConvertOptions& options, CharSet& set,
                  int& tileCount, std::string& fault) {
   std::string bytes;
-  if (!ReadHostFile(path, kMaxPngFileBytes, bytes, fault)) {
+  if (!ReadInput(path, kMaxPngFileBytes + 1, bytes, fault)) {
     return false;
   }
   if (bytes.size() > kMaxPngFileBytes) {
-    fault = "is too large for a PNG image of 256 tiles";
+    fault = "is larger than 16 MiB, more than any PNG image of 256 tiles needs";
     return false;
   }
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -57,14 +62,24 @@ bool ReadPngForm(const std::string& path, const ConvertOptions& options, CharSet
          SetFromImage(image, options.palette, set, tileCount, fault);
 }
 
-// Writes through the editor's atomic write; `fault` is set on failure.
+// Writes through the editor's atomic write, or to standard output for "-",
+// which cannot be atomic; `fault` is set on failure.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string& fault) {
-  errno = 0;
-  if (!WritePathAtomically(path, bytes.data(), bytes.size())) {
-    fault = WriteFault(path, errno);
-    return false;
+  if (IsStandardStream(path)) {
+    return WriteStandardOutput(bytes, fault);
   }
-  return true;
+  PendingWrite pending;
+  TrackPendingWrite(&pending);
+  errno = 0;
+  bool ok = PrepareWrite(path, bytes.data(), bytes.size(), pending);
+  if (ok && gBeforeCommit != nullptr) gBeforeCommit();
+  ok = ok && CommitWrite(pending);
+  const int savedErrno = errno;
+  UntrackPendingWrite(&pending);
+  if (!ok) {
+    fault = WriteFault(path, savedErrno);
+  }
+  return ok;
 }
 
 // The header first: if the source then fails, the header is put back as it
@@ -79,7 +94,7 @@ bool WriteCPair(const std::string& path, const std::string& label, const CharSet
   struct stat info {};
   const bool hadHeader = stat(headerPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   std::string oldHeader;
-  if (hadHeader && !ReadHostFile(headerPath, kMaxPngFileBytes, oldHeader, fault)) {
+  if (hadHeader && !ReadInput(headerPath, kMaxPngFileBytes + 1, oldHeader, fault)) {
     faultPath = headerPath;
     fault += " (it would be replaced)";
     return false;
@@ -116,7 +131,7 @@ bool ReadSet(const std::string& path, Format format, const ConvertOptions& optio
       return ReadSetForm(path, set, fault);
     case Format::kRaw: {
       std::string bytes;
-      if (!ReadHostFile(path, kCharSetBytes, bytes, fault)) {
+      if (!ReadInput(path, kCharSetBytes + 1, bytes, fault)) {
         return false;
       }
       if (bytes.size() > kCharSetBytes) {
@@ -143,15 +158,9 @@ bool WriteSet(const std::string& path, Format format, const ConvertOptions& opti
   const std::string label = options.label.empty() ? DefaultLabel(path, format) : options.label;
   switch (format) {
     case Format::kSet:
-    case Format::kInclude: {
-      errno = 0;
-      const bool ok =
-          format == Format::kSet ? WriteSetFileAt(path, set) : WriteIncludeFileAt(path, set);
-      if (!ok) {
-        fault = WriteFault(path, errno);
-      }
-      return ok;
-    }
+      return WriteBytes(path, FormatSetFile(set), fault);
+    case Format::kInclude:
+      return WriteBytes(path, FormatIncludeFile(set), fault);
     case Format::kRaw:
       return WriteBytes(path, FormatRawTiles(set), fault);
     case Format::kPng: {

@@ -16,8 +16,14 @@ struct ConvertOptions {
   std::optional<std::array<Rgb, 4>> palette;  // PNG input
 };
 
-// No PNG that holds a set needs more, whatever its chunks.
-constexpr std::size_t kMaxPngFileBytes = 64u << 20;
+// A PNG of 256 tiles needs a few kilobytes; this leaves room for any
+// honest file and keeps a hostile one cheap to refuse.
+constexpr std::size_t kMaxPngFileBytes = 16u << 20;
+
+// Called between the two halves of every file write, when the temporary is
+// complete and the target not yet replaced: the tests make a signal arrive
+// there. Null in the program.
+extern void (*gBeforeCommit)();
 
 // `tileCount` is how many tiles the file held (256 for a set file). On
 // failure `fault` says what is wrong with the file, without its name.

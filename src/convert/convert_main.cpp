@@ -2,8 +2,11 @@
 // editor's files and the forms other tools take. The command line is checked
 // whole before any file is touched, so a usage error (exit 2) never reads or
 // writes anything; a bad file gives one line naming it and exit 1.
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +15,7 @@
 #include "convert/convert.h"
 #include "convert/formats.h"
 #include "convert/host_names.h"
+#include "convert/temp_cleanup.h"
 
 #ifndef QUARNEL_VERSION
 #define QUARNEL_VERSION "unknown"
@@ -73,9 +77,28 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
-int FileError(const std::string& path, const std::string& fault) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), fault.c_str());
+// How a message names a file: "-" is a stream, and any other name is shown
+// escaped so that the message stays one line.
+std::string ShownName(const std::string& path, bool output) {
+  if (IsStandardStream(path)) return output ? "standard output" : "standard input";
+  return PrintableName(path);
+}
+
+int FileError(const std::string& path, bool output, const std::string& fault) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, ShownName(path, output).c_str(), fault.c_str());
   return kExitBadFile;
+}
+
+// Standard output is checked once everything is written to it: a full disk
+// or a closed pipe must not pass for success.
+int FinishOutput(int exitCode) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int savedErrno = errno;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kProgram,
+                 std::strerror(savedErrno != 0 ? savedErrno : EIO));
+    return kExitBadFile;
+  }
+  return exitCode;
 }
 
 bool ParseColumns(std::string_view text, int& columns) {
@@ -118,7 +141,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     }
     if (name != "--from" && name != "--to" && name != "--columns" && name != "--label" &&
         name != "--palette") {
-      error = "unknown option '" + std::string(arg) + "'";
+      error = "unknown option '" + PrintableName(arg) + "'";
       return false;
     }
     if (!value) {
@@ -131,7 +154,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     if (name == "--from" || name == "--to") {
       const std::optional<Format> format = FormatFromWord(*value);
       if (!format) {
-        error = std::string(name) + ": '" + std::string(*value) +
+        error = std::string(name) + ": '" + PrintableName(*value) +
                 "' is not a form (qnl, inc, 2bpp, chr, bin, raw, png, c, asm, z80)";
         return false;
       }
@@ -139,7 +162,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     } else if (name == "--columns") {
       int columns = 0;
       if (!ParseColumns(*value, columns)) {
-        error = "--columns: '" + std::string(*value) +
+        error = "--columns: '" + PrintableName(*value) +
                 "' is not one of 1, 2, 4, 8, 16, 32, 64, 128, 256";
         return false;
       }
@@ -160,9 +183,13 @@ bool ResolveFormat(const std::string& path, const std::optional<Format>& given,
     format = *given;
     return true;
   }
-  const std::optional<Format> byEnding = FormatFromFileName(path);
+  const std::optional<Format> byEnding =
+      IsStandardStream(path) ? std::nullopt : FormatFromFileName(path);
   if (!byEnding) {
-    error = "cannot tell the form of '" + path + "' from its ending; give " + optionName;
+    error = IsStandardStream(path)
+                ? std::string("'-' has no ending to tell its form by; give ") + optionName
+                : "cannot tell the form of '" + PrintableName(path) + "' from its ending; give " +
+                      optionName;
     return false;
   }
   format = *byEnding;
@@ -197,7 +224,7 @@ int Run(int argc, char** argv) {
     return UsageError(error);
   }
   if (!CanRead(from)) {
-    return UsageError(std::string("'") + in + "': " + FormatTitle(from) +
+    return UsageError(std::string("'") + PrintableName(in) + "': " + FormatTitle(from) +
                       " can only be written, not read");
   }
 
@@ -211,7 +238,7 @@ int Run(int argc, char** argv) {
       return UsageError("--label is only for a C or assembler output");
     }
     if (!IsCIdentifier(*line.label)) {
-      return UsageError("--label: '" + *line.label +
+      return UsageError("--label: '" + PrintableName(*line.label) +
                         "' is not a name (letters, digits and '_', not starting with a digit)");
     }
     options.label = *line.label;
@@ -220,34 +247,46 @@ int Run(int argc, char** argv) {
     if (from != Format::kPng) return UsageError("--palette is only for a PNG input");
     std::array<Rgb, 4> palette;
     if (!ParsePalette(*line.palette, palette)) {
-      return UsageError("--palette: '" + *line.palette +
+      return UsageError("--palette: '" + PrintableName(*line.palette) +
                         "' is not four colours RRGGBB in hex, separated by commas");
     }
     options.palette = palette;
   }
 
   if (to == Format::kC) {
+    if (IsStandardStream(out)) {
+      return UsageError("a C source and its header are two files; '-' cannot be both");
+    }
     if (HeaderPathFor(out) == out) {
-      return UsageError("'" + out + "': a C source cannot take the name of its own header");
+      return UsageError("'" + PrintableName(out) +
+                        "': a C source cannot take the name of its own header");
     }
   }
 
   CharSet set;
   int tileCount = 0;
   std::string fault;
+  const std::string inShown = ShownName(in, false);
+  SetOutOfMemoryName(inShown.c_str());
   if (!ReadSet(in, from, options, set, tileCount, fault)) {
-    return FileError(in, fault);
+    return FileError(in, false, fault);
   }
+  const std::string outShown = ShownName(out, true);
+  SetOutOfMemoryName(outShown.c_str());
   std::string faultPath;
   if (!WriteSet(out, to, options, set, faultPath, fault)) {
-    return FileError(faultPath, fault);
+    return FileError(faultPath, true, fault);
   }
+  SetOutOfMemoryName(nullptr);
   if (from != Format::kSet) {
+    // The report goes where it cannot mix with the set written to standard
+    // output.
+    std::FILE* report = IsStandardStream(out) ? stderr : stdout;
     if (tileCount < kCharCount) {
-      std::printf("%s: read %d tile%s; tiles %d to 255 are blank\n", in.c_str(), tileCount,
-                  tileCount == 1 ? "" : "s", tileCount);
+      std::fprintf(report, "%s: read %d tile%s; tiles %d to 255 are blank\n", inShown.c_str(),
+                   tileCount, tileCount == 1 ? "" : "s", tileCount);
     } else {
-      std::printf("%s: read 256 tiles\n", in.c_str());
+      std::fprintf(report, "%s: read 256 tiles\n", inShown.c_str());
     }
   }
   return kExitDone;
@@ -255,4 +294,8 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  InstallOutOfMemoryExit();
+  InstallTempCleanup();
+  return FinishOutput(Run(argc, argv));
+}

@@ -1,15 +1,32 @@
-// Whole-file reads and write-failure texts for the converter, whose file
-// names are host paths, used as given.
+// The converter's side of the host: reading an input whole without ever
+// holding more than its form can need, standard input and output for "-",
+// the words for a failed write, and file names made safe to print.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
-// The whole file, or its first limit + 1 bytes when it is longer (so that the
-// caller sees that it is too long); `fault` has the system's reason.
-bool ReadHostFile(const std::string& path, std::size_t limit, std::string& bytes,
-                  std::string& fault);
+// "-" names standard input (for IN) or standard output (for OUT).
+bool IsStandardStream(const std::string& path);
+
+// Reads at most `maxBytes` bytes of an input: standard input for "-", else
+// the path opened without waiting, so that a FIFO nobody writes to reads as
+// empty, then read waiting for a slow writer. Regular files, pipes, FIFOs and
+// sockets are read; anything else is refused. A caller that must refuse a
+// longer input asks for one byte more than it takes. `fault` has the reason.
+bool ReadInput(const std::string& path, std::size_t maxBytes, std::string& bytes,
+               std::string& fault);
+
+// Writes all of `bytes` to standard output; `fault` has the reason on failure.
+bool WriteStandardOutput(const std::string& bytes, std::string& fault);
 
 // Why writing `path` just failed, for a message: the system's reason when it
 // left one in errno, else what is wrong with the target.
 std::string WriteFault(const std::string& path, int savedErrno);
+
+// A file name as a message may show it: control characters as \n, \t or
+// \xHH and a backslash as \\, so that every message stays one line and no
+// name can send the terminal an escape sequence. Other bytes are kept, so
+// UTF-8 names read as they are.
+std::string PrintableName(std::string_view name);

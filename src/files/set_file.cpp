@@ -44,11 +44,15 @@ bool WriteSetFile(std::string_view name, const CharSet& set) {
   return WriteSetFileAt(HostPath(name), set);
 }
 
+std::string FormatSetFile(const CharSet& set) {
+  std::string image(SetFileHeader, kSetFileHeaderBytes);
+  image.append(reinterpret_cast<const char*>(set.bytes), kCharSetBytes);
+  return image;
+}
+
 bool WriteSetFileAt(const std::string& path, const CharSet& set) {
-  uint8_t image[kSetFileBytes];
-  std::memcpy(image, SetFileHeader, kSetFileHeaderBytes);
-  std::memcpy(image + kSetFileHeaderBytes, set.bytes, kCharSetBytes);
-  return WritePathAtomically(path, image, sizeof image);
+  const std::string image = FormatSetFile(set);
+  return WritePathAtomically(path, image.data(), image.size());
 }
 
 bool ReadSetFile(std::string_view name, CharSet& set) { return ReadSetFileAt(HostPath(name), set); }

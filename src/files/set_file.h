@@ -31,6 +31,8 @@ SetFileFault ParseSetFile(const uint8_t* data, std::size_t size, CharSet& set);
 // of bytes that was parsed.
 std::string DescribeSetFileFault(SetFileFault fault, std::size_t size);
 
+// The whole file for `set`: the header, then the set; 4,138 bytes.
+std::string FormatSetFile(const CharSet& set);
 // Writes the header and `set` to the named file; true when all of it landed.
 bool WriteSetFile(std::string_view name, const CharSet& set);
 // Reads a regular file only, without waiting; true when it held a set, which

@@ -264,6 +264,27 @@ using sdl_pc::WriteTraces;
 
 uint8_t* PcFramebuffer() { return gSdl.framebuffer; }
 
+namespace {
+
+// Without a display SDL falls back to drivers that draw nowhere; the editor
+// would then run unseen until killed. They are taken only when the user names
+// them in SDL_VIDEODRIVER (as the tests do).
+constexpr const char* kNoDisplayReason =
+    "no display was found (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
+
+bool RealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0 &&
+      SDL_strcasecmp(driver, "evdev") != 0) {
+    return true;
+  }
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && SDL_strcasestr(asked, driver) != nullptr;
+}
+
+}  // namespace
+
 bool SetGraphicsMode(const char** reason) {
   if (gSdl.window) return true;
   // SDL's default for window surfaces goes through OpenGL, which costs many
@@ -272,6 +293,11 @@ bool SetGraphicsMode(const char** reason) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *reason = KeepReason();
+    return false;
+  }
+  if (!RealDisplay()) {
+    *reason = kNoDisplayReason;
+    SDL_Quit();
     return false;
   }
   gSdl.window = SDL_CreateWindow("Quarnel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
