@@ -8,6 +8,8 @@
 
 #include "charset/undo.h"
 #include "screen/draw.h"
+#include "screen/layout.h"
+#include "support/allocation_hook.h"
 #include "support/editor_fixture.h"
 #include "support/scripted_pc.h"
 
@@ -193,6 +195,48 @@ TEST_F(EditorLoop, EscWithoutUnsavedWorkEndsWithTheTwoLines) {
   EXPECT_EQ(gPc.textModeCalls, 1);
 }
 
+// The exit code alone says nothing: what matters is that the snapshots, the
+// set and the dot table are given back, the screen is in text mode again and
+// the two lines are printed.
+TEST_F(EditorLoop, ShutDownReleasesEverythingAndSaysGoodbye) {
+  Keys("n1-");
+  ASSERT_EQ(UndoCount(gEditor.undo), 3);
+  ASSERT_NE(gEditor.charSet, nullptr);
+  ASSERT_NE(gLayout.dotTable, nullptr);
+  ASSERT_TRUE(gPc.graphicsMode);
+  ASSERT_EQ(gPc.textModeCalls, 0);
+
+  ::testing::internal::CaptureStdout();
+  const int exitCode = ShutDown();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(out, "Quarnel - Game Boy char set editor by Morva\nThank you for using Quarnel.\n");
+  EXPECT_EQ(gEditor.charSet, nullptr);
+  EXPECT_EQ(gLayout.dotTable, nullptr);
+  EXPECT_EQ(UndoCount(gEditor.undo), 0);
+  EXPECT_FALSE(gPc.graphicsMode);
+  EXPECT_EQ(gPc.textModeCalls, 1);
+}
+
+// Memory runs out after the last snapshot is gone: the edit is made all the
+// same, and there is nothing to take it back to.
+TEST_F(EditorLoop, AnEditWithoutMemoryForItsSnapshotCannotBeUndone) {
+  gEditor.currentChar = 'A';
+  CharSet negated = *gEditor.charSet;
+  NegateChar(negated, 'A');
+  {
+    const NothrowFailures failures(1);
+    Keys("n");
+    EXPECT_EQ(failures.Failures(), 1);
+  }
+  EXPECT_EQ(std::memcmp(gEditor.charSet->bytes, negated.bytes, kCharSetBytes), 0);
+  EXPECT_TRUE(gEditor.modified);
+  EXPECT_EQ(UndoCount(gEditor.undo), 0);
+  Keys("\b");
+  EXPECT_TRUE(StatusShows("Can't Undo"));
+  EXPECT_EQ(std::memcmp(gEditor.charSet->bytes, negated.bytes, kCharSetBytes), 0);
+}
+
 TEST_F(EditorLoop, EscWithUnsavedWorkAsksFirst) {
   Keys("4");
   const Frame edited = CurrentFrame();
@@ -222,6 +266,56 @@ TEST(EditorStartUp, WithoutADisplayEndsWithExitCodeOne) {
   EXPECT_NE(err.find("graphical display"), std::string::npos) << err;
   EXPECT_NE(err.find("scripted failure"), std::string::npos) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line";
+}
+
+struct OutOfMemoryCase {
+  const char* what;
+  int failing;               // which of StartUp's nothrow requests is refused
+  std::size_t failingBytes;  // and what it asks for
+  bool throughRunEditor;
+};
+
+// Out of memory is reported before any window opens, and what was had by
+// then is given back (the sanitizer build's leak check sees the rest).
+TEST(EditorStartUp, WithoutMemoryEndsWithExitCode203AndOneLine) {
+  const OutOfMemoryCase cases[] = {
+      {"the set", 1, 4096, false},
+      {"the dot table", 2, 512 * 1024, false},
+      {"the set", 1, 4096, true},
+      {"the dot table", 2, 512 * 1024, true},
+  };
+  for (const OutOfMemoryCase& c : cases) {
+    SCOPED_TRACE(std::string("no memory for ") + c.what +
+                 (c.throughRunEditor ? ", RunEditor" : ", StartUp"));
+    ResetScriptedPc();
+    FreeDotTable();  // whatever an earlier test left
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    int exitCode = -1;
+    int requests = 0;
+    std::size_t failedBytes = 0;
+    {
+      const NothrowFailures failures(c.failing);
+      if (c.throughRunEditor) {
+        exitCode = RunEditor();
+      } else {
+        EXPECT_FALSE(StartUp(exitCode));
+      }
+      requests = failures.Requests();
+      failedBytes = failures.RequestedBytes(c.failing);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(exitCode, 203);
+    EXPECT_EQ(err, "Quarnel: out of memory\n");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(requests, c.failing) << "StartUp went on asking after the refusal";
+    EXPECT_EQ(failedBytes, c.failingBytes);
+    EXPECT_FALSE(gPc.graphicsMode);
+    EXPECT_EQ(gPc.textModeCalls, 0) << "a window was opened and closed";
+    EXPECT_EQ(gEditor.charSet, nullptr);
+    EXPECT_EQ(gLayout.dotTable, nullptr);
+  }
 }
 
 TEST(EditorStartUp, SetsUpAsTheRunBegins) {

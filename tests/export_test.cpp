@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/file_test_support.h"
+#include "support/include_examples.h"
 
 namespace {
 
@@ -85,23 +86,17 @@ TEST_F(IncludeFile, HoldsEveryByteOfTheSetInItsLines) {
   EXPECT_EQ(text.substr(text.size() - 11), "   ; #255\r\n");
 }
 
+// Among random neighbours, so that a line taken from the wrong character
+// shows.
 TEST_F(IncludeFile, WorkedExamples) {
-  CharSet set = RandomSet(12);
-  for (int k = 0; k < 16; ++k) {
-    set.bytes[k] = 0;
-    set.bytes[16 * 255 + k] = 255;
-    set.bytes[16 * 7 + k] = static_cast<uint8_t>(k);
-  }
-  ASSERT_TRUE(WriteIncludeFile("FONT.INC", set));
+  ASSERT_TRUE(WriteIncludeFile("FONT.INC", WithIncludeExamples(RandomSet(12))));
   std::vector<std::string> lines;
   ASSERT_TRUE(SplitCrLfLines(FileBytes("FONT.INC"), lines));
   ASSERT_EQ(lines.size(), 514u);
-  EXPECT_EQ(lines[2], "  .byte   0,  0,  0,  0,  0,  0,  0,  0");
-  EXPECT_EQ(lines[3], "  .byte   0,  0,  0,  0,  0,  0,  0,  0   ; #0");
-  EXPECT_EQ(lines[16], "  .byte   0,  1,  2,  3,  4,  5,  6,  7");
-  EXPECT_EQ(lines[17], "  .byte   8,  9, 10, 11, 12, 13, 14, 15   ; #7");
-  EXPECT_EQ(lines[512], "  .byte 255,255,255,255,255,255,255,255");
-  EXPECT_EQ(lines[513], "  .byte 255,255,255,255,255,255,255,255   ; #255");
+  for (const IncludeExample& example : kIncludeExamples) {
+    EXPECT_EQ(lines[2 + 2 * example.tile], example.firstLine) << "char " << example.tile;
+    EXPECT_EQ(lines[3 + 2 * example.tile], example.secondLine) << "char " << example.tile;
+  }
 }
 
 TEST_F(IncludeFile, ValuesAreRightAlignedInThreeColumns) {

@@ -121,6 +121,52 @@ TEST_F(SetFile, ShortFilesFailWithTheSetUnchangedAndLongOnesLoad) {
   }
 }
 
+struct ParseCase {
+  const char* what;
+  std::string bytes;
+  SetFileFault fault;
+  const char* words;  // nullptr when the bytes hold a set
+};
+
+// The parser on bytes, as the converter gives it them: which fault, in which
+// words, and a set taken only from bytes that hold one. A file is read no
+// further than the set, so only here do bytes after it reach the parser.
+TEST(ParseSetFile, NamesTheFaultAndTakesOnlyAWholeSet) {
+  const CharSet inFile = RandomSet(8);
+  const std::string header = SetFileHeaderBytes();
+  const std::string whole = header + SetBytes(inFile);
+  const ParseCase cases[] = {
+      {"no bytes", "", SetFileFault::kTooShort,
+       "is too short for a set file: 0 bytes, and the header alone takes 42"},
+      {"41 bytes of the header", header.substr(0, 41), SetFileFault::kTooShort,
+       "is too short for a set file: 41 bytes, and the header alone takes 42"},
+      // Too short is told before a wrong header.
+      {"41 other bytes", std::string(41, 'x'), SetFileFault::kTooShort,
+       "is too short for a set file: 41 bytes, and the header alone takes 42"},
+      {"the header alone", header, SetFileFault::kCutShort,
+       "is cut short: 0 of the set's 4096 bytes follow the header"},
+      {"one byte short", whole.substr(0, 4137), SetFileFault::kCutShort,
+       "is cut short: 4095 of the set's 4096 bytes follow the header"},
+      // A wrong header is told before a short set.
+      {"a wrong header and a short set",
+       "Game Boy 8x8 character set image file!" + whole.substr(38, 62), SetFileFault::kNotSetFile,
+       "is not a set file: its first 42 bytes are not the set file header"},
+      {"exactly a set file", whole, SetFileFault::kNone, nullptr},
+      {"bytes after the set", whole + std::string(1000, '\xEE'), SetFileFault::kNone, nullptr},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CharSet set = FilledSet(0x5A);
+    const SetFileFault fault =
+        ParseSetFile(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), set);
+    EXPECT_EQ(fault, c.fault);
+    if (c.words != nullptr) {
+      EXPECT_EQ(DescribeSetFileFault(fault, c.bytes.size()), c.words);
+    }
+    EXPECT_TRUE(SameSet(set, c.words == nullptr ? inFile : FilledSet(0x5A)));
+  }
+}
+
 TEST_F(SetFile, LoadOfWhatIsNoFileFails) {
   ASSERT_TRUE(MakeDir("DIR.QNL"));
   for (const char* name : {"NONE.QNL", "DIR.QNL", "", "C:"}) {

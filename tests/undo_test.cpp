@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/allocation_hook.h"
+
 namespace {
 
 CharSet Marked(int n) {
@@ -17,8 +19,9 @@ CharSet Marked(int n) {
 
 int MarkOf(const CharSet& set) { return set.bytes[0]; }
 
-// Pushes and pops as a string: digits push Marked(n), 'p' pops. Returns the
-// marks that the pops gave, -1 for a pop that found the history empty.
+// Pushes and pops as a string: digits push Marked(n), 'p' pops, and 'x'
+// before a digit makes that push find no memory for a new snapshot. Returns
+// the marks that the pops gave, -1 for a pop that found the history empty.
 std::vector<int> RunUndoScript(const char* script) {
   UndoHistory undo;
   UndoReset(undo);
@@ -33,6 +36,11 @@ std::vector<int> RunUndoScript(const char* script) {
         EXPECT_EQ(std::memcmp(set.bytes, before.bytes, kCharSetBytes), 0);
         popped.push_back(-1);
       }
+    } else if (*at == 'x') {
+      ++at;
+      const NothrowFailures failures(1);
+      UndoPush(undo, Marked(*at - '0'));
+      EXPECT_EQ(failures.Failures(), 1) << "the push asked for no snapshot";
     } else {
       UndoPush(undo, Marked(*at - '0'));
     }
@@ -55,6 +63,26 @@ TEST(UndoHistory, PopsGiveTheSnapshotsBackNewestFirst) {
       {"12345678pppppppp", {8, 7, 6, 5, 4, 3, 2, -1}},
       {"12p3ppp", {2, 3, 1, -1}},
       {"11ppp", {1, 1, -1}},
+  };
+  for (const UndoCase& c : cases) {
+    EXPECT_EQ(RunUndoScript(c.script), c.popped) << c.script;
+  }
+}
+
+// Without memory for a new snapshot the oldest one is reused as the newest:
+// the history keeps its length, loses its oldest step and can still undo the
+// latest one. With nothing to reuse, the push is lost.
+TEST(UndoHistory, APushWithoutMemoryRecyclesTheOldestSnapshot) {
+  const UndoCase cases[] = {
+      {"1234567x8pppppppp", {8, 7, 6, 5, 4, 3, 2, -1}},
+      {"1234567x8x9pppppppp", {9, 8, 7, 6, 5, 4, 3, -1}},
+      {"123x4pppp", {4, 3, 2, -1}},
+      {"1x2pp", {2, -1}},
+      {"x1p", {-1}},
+      // Memory comes back: the pushes after the refusal grow the history.
+      {"12x34pppp", {4, 3, 2, -1}},
+      {"x12pp", {2, -1}},
+      {"123x4pp5ppp", {4, 3, 5, 2, -1}},
   };
   for (const UndoCase& c : cases) {
     EXPECT_EQ(RunUndoScript(c.script), c.popped) << c.script;

@@ -90,6 +90,10 @@ TEST_F(Cli, BadInputIsOneLineNamingTheFileAndNoOutput) {
        "holds 17 bytes, not a whole number of 16-byte tiles"},
       {"bad.qnl", badHeader, "out.c",
        "is not a set file: its first 42 bytes are not the set file header"},
+      {"empty.qnl", "", "out.png",
+       "is too short for a set file: 0 bytes, and the header alone takes 42"},
+      {"cut.qnl", SetFile({}).substr(0, 4137), "out.2bpp",
+       "is cut short: 4095 of the set's 4096 bytes follow the header"},
       {"junk.png", "GIF89a and then some", "out.asm", "not a readable PNG image (Not a PNG file)"},
   };
   for (const Case& c : cases) {

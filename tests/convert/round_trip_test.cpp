@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "convert_support.h"
-#include "files/export.h"
+#include "support/include_examples.h"
 
 namespace {
 
@@ -85,10 +85,12 @@ TEST_F(RoundTrip, SetAndIncludeFilesAreTheEditorsOwn) {
   EXPECT_EQ(bytes, std::string("Game Boy 8x8 character set image file.\r\n\x1a", 42) +
                        std::string(reinterpret_cast<const char*>(set.bytes), 4096));
 
-  ASSERT_TRUE(Write(PathOf("a.inc"), Format::kInclude, set));
+  // The include file is held to one written out by hand, not to the
+  // formatter that wrote it.
+  ASSERT_TRUE(Write(PathOf("a.inc"), Format::kInclude, WithIncludeExamples(CharSet{})));
   ASSERT_TRUE(ReadBytes(PathOf("a.inc"), bytes));
-  EXPECT_EQ(bytes.size(), kIncludeFileBytes);
-  EXPECT_EQ(bytes, FormatIncludeFile(set));
+  EXPECT_EQ(bytes.size(), 23249u);
+  EXPECT_EQ(bytes, IncludeFileOfExamples());
 }
 
 TEST_F(RoundTrip, SetFileHeaderIsReadWithTheEditorsRules) {
