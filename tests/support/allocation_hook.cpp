@@ -1,10 +1,9 @@
 // The replacement nothrow allocation functions. A request that is not refused
-// goes to the ordinary throwing `operator new`, so the memory is what the
-// ordinary `delete` and `delete[]` expect: under AddressSanitizer the pairs
-// stay matched, and its leak check still sees every block. This file is built
-// with exceptions (the rest of the project is not) so that a real failure of
-// the ordinary allocation becomes a null pointer, as the nothrow forms
-// promise.
+// goes to the ordinary `operator new`, so the memory is what the ordinary
+// `delete` and `delete[]` expect: under AddressSanitizer the pairs stay
+// matched, and its leak check still sees every block. Built without
+// exceptions like the rest: a test that really runs out of memory ends the
+// test binary, which is what it should do.
 #include "support/allocation_hook.h"
 
 #include <new>
@@ -62,20 +61,12 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (TakeRequest(size)) {
     return nullptr;
   }
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return ::operator new(size);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   if (TakeRequest(size)) {
     return nullptr;
   }
-  try {
-    return ::operator new[](size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return ::operator new[](size);
 }
