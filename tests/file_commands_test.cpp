@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,18 +36,8 @@ constexpr uint8_t kPoison = 0xEE;
 
 using Rows = std::array<uint8_t, kScreenWidth * kBarRows>;
 
-class FileCommands : public EditorFixture {
+class FileCommands : public InTempDir<EditorFixture> {
  protected:
-  void SetUp() override {
-    dir = std::make_unique<ScopedTempDir>();
-    ASSERT_TRUE(dir->Ok()) << "no temporary working directory";
-    EditorFixture::SetUp();
-  }
-  void TearDown() override {
-    EditorFixture::TearDown();
-    dir.reset();
-  }
-
   static Rows FileLineRows() {
     Rows rows;
     std::memcpy(rows.data(), gPc.framebuffer.data() + kFileLineTop * kScreenWidth, rows.size());
@@ -94,8 +83,6 @@ class FileCommands : public EditorFixture {
     ASSERT_TRUE(gEditor.modified);
     ASSERT_EQ(UndoCount(gEditor.undo), 1);
   }
-
-  std::unique_ptr<ScopedTempDir> dir;
 };
 
 TEST_F(FileCommands, SaveOffersDotQnlThenTheCurrentName) {
