@@ -245,6 +245,7 @@ TEST_F(ScreenProperty, AfterEveryKeyTheScreenIsAFreshRepaintOfTheState) {
   for (unsigned seed : kSeeds) {
     TearDown();
     SetUp();
+    if (HasFatalFailure()) return;
     rng_.seed(seed);
     status_ = kTitle;
     history_.clear();
@@ -264,6 +265,7 @@ TEST_F(ScreenProperty, EachKeyChangesOnlyTheRegionsItsCommandRedraws) {
   for (unsigned seed : kSeeds) {
     TearDown();
     SetUp();
+    if (HasFatalFailure()) return;
     rng_.seed(seed + 100);
     history_.clear();
     Frame before = CurrentFrame();
