@@ -14,13 +14,14 @@
 #include "screen/draw.h"
 #include "screen/layout.h"
 #include "shell/editor.h"
-#include "support/dialog_model.h"
 #include "support/editor_fixture.h"
+#include "support/key_presses.h"
+#include "support/pixel_model.h"
 #include "support/scripted_pc.h"
 
 namespace {
 
-namespace sm = dialog_model;
+namespace pm = pixel_model;
 
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
@@ -42,40 +43,6 @@ constexpr const char* kExportTitle = "Enter File Name To Export";
 constexpr int kTop = 87;
 constexpr int kHeight = 26;
 
-struct Key {
-  uint8_t byte = 0;
-  bool extended = false;
-  bool typedAhead = false;
-};
-constexpr Key Ch(uint8_t c) { return {c, false, false}; }
-constexpr Key Ext(uint8_t scan) { return {scan, true, false}; }
-constexpr Key AheadCh(uint8_t c) { return {c, false, true}; }
-constexpr Key AheadExt(uint8_t scan) { return {scan, true, true}; }
-
-void Push(const Key& k) {
-  if (k.typedAhead) {
-    if (k.extended) {
-      PushTypedAheadExtended(k.byte);
-    } else {
-      PushTypedAhead(std::string(1, static_cast<char>(k.byte)));
-    }
-  } else if (k.extended) {
-    PushExtended(k.byte, k.byte == kScanShiftF6);
-  } else {
-    PushKey(k.byte);
-  }
-}
-
-std::string Describe(const std::vector<Key>& keys) {
-  std::string s;
-  for (const Key& k : keys) {
-    s += k.typedAhead ? " ahead" : "";
-    s += k.extended ? " 0," : " ";
-    s += std::to_string(k.byte);
-  }
-  return s;
-}
-
 class Dialogs : public EditorFixture {
  protected:
   void TearDown() override {
@@ -85,10 +52,7 @@ class Dialogs : public EditorFixture {
 
   // A fresh script and tone record; the current screen is "before".
   void Prepare() {
-    gPc.keys.clear();
-    gPc.nextKey = 0;
-    gPc.tones.clear();
-    gPc.scriptOverrun = false;
+    StartNewScript();
     reads_.clear();
     before_ = CurrentFrame();
   }
@@ -101,30 +65,27 @@ class Dialogs : public EditorFixture {
     };
   }
 
-  // The box model, from the table's literal numbers.
-  Frame ExpectedBox(int x, int w, int titleCol, std::string_view title) const {
-    Frame f = before_;
-    sm::PaintRect(f, x, kTop, w, 9, BarColor);
-    sm::PaintRect(f, x, kTop + 9, w, kHeight - 9, BodyColor);
-    sm::PaintOutline(f, x, kTop, w, kHeight, FrameColor);
-    sm::PaintText(f, titleCol, 88, title, FrameColor);
-    return f;
+  // Runs the command loop on `keys`, keeping the screen at every read.
+  void RunLoopWatchingReads(std::string_view keys) {
+    Prepare();
+    WatchReads();
+    PushKeys(keys);
+    RunScript();
+    gPc.onRead = nullptr;
   }
 
+  // The box models, from the tables' literal numbers, over "before".
   Frame ExpectedYesNo(int x, int w, int titleCol, std::string_view title, int promptCol,
                       std::string_view prompt) const {
-    Frame f = ExpectedBox(x, w, titleCol, title);
-    sm::PaintText(f, promptCol, 100, prompt, TextColor);
+    Frame f = before_;
+    pm::YesNoBox(f, x, w, titleCol, title, promptCol, prompt);
     return f;
   }
 
   Frame ExpectedFileBox(int titleCol, std::string_view title, std::string_view name,
                         int caret) const {
-    Frame f = ExpectedBox(35, 250, titleCol, title);
-    sm::PaintText(f, 40, 100, "File:", TextColor);
-    sm::PaintOutline(f, 79, 99, 202, 10, FrameColor);
-    sm::PaintText(f, 80, 100, name, TextColor);
-    for (int r = 100; r <= 107; ++r) sm::At(f, 80 + 8 * (caret - 1), r) = CursorColor;
+    Frame f = before_;
+    pm::FileNameBox(f, titleCol, title, name, caret);
     return f;
   }
 
@@ -169,25 +130,25 @@ TEST_F(Dialogs, YesNoBoxGeometry) {
     gPc.onRead = nullptr;
     ASSERT_EQ(reads_.size(), 1u);
     const Frame& open = reads_[0];
-    EXPECT_EQ(sm::Diff(open, ExpectedYesNo(c.x, c.w, c.titleCol, c.title, c.promptCol, c.prompt)),
+    EXPECT_EQ(FrameDiff(open, ExpectedYesNo(c.x, c.w, c.titleCol, c.title, c.promptCol, c.prompt)),
               "");
     // Spot checks against the literal rectangle.
-    EXPECT_EQ(sm::DiffOutside(open, before_, c.x, kTop, c.w, kHeight), "");
+    EXPECT_EQ(pm::DiffOutside(open, before_, c.x, kTop, c.w, kHeight), "");
     const int right = c.x + c.w - 1;
     for (int row = 87; row <= 112; ++row) {
-      EXPECT_EQ(sm::At(open, c.x, row), FrameColor) << row;
-      EXPECT_EQ(sm::At(open, right, row), FrameColor) << row;
+      EXPECT_EQ(pm::At(open, c.x, row), FrameColor) << row;
+      EXPECT_EQ(pm::At(open, right, row), FrameColor) << row;
     }
     for (int col = c.x; col <= right; ++col) {
-      EXPECT_EQ(sm::At(open, col, 87), FrameColor) << col;
-      EXPECT_EQ(sm::At(open, col, 112), FrameColor) << col;
+      EXPECT_EQ(pm::At(open, col, 87), FrameColor) << col;
+      EXPECT_EQ(pm::At(open, col, 112), FrameColor) << col;
     }
-    for (int row = 88; row <= 95; ++row) EXPECT_EQ(sm::At(open, c.x + 1, row), BarColor) << row;
-    for (int row = 96; row <= 111; ++row) EXPECT_EQ(sm::At(open, c.x + 1, row), BodyColor) << row;
-    EXPECT_EQ(sm::At(open, right - 1, 95), BarColor);
-    EXPECT_EQ(sm::At(open, right - 1, 96), BodyColor);
+    for (int row = 88; row <= 95; ++row) EXPECT_EQ(pm::At(open, c.x + 1, row), BarColor) << row;
+    for (int row = 96; row <= 111; ++row) EXPECT_EQ(pm::At(open, c.x + 1, row), BodyColor) << row;
+    EXPECT_EQ(pm::At(open, right - 1, 95), BarColor);
+    EXPECT_EQ(pm::At(open, right - 1, 96), BodyColor);
     EXPECT_TRUE(Quiet());
-    EXPECT_EQ(sm::Diff(CurrentFrame(), before_), "");
+    EXPECT_EQ(FrameDiff(CurrentFrame(), before_), "");
   }
 }
 
@@ -215,25 +176,26 @@ TEST_F(Dialogs, FileNameBoxGeometry) {
     EXPECT_EQ(name, c.name);
     ASSERT_EQ(reads_.size(), 1u);
     const Frame& open = reads_[0];
-    EXPECT_EQ(sm::Diff(open, ExpectedFileBox(c.titleCol, c.title, c.name, 1)), "");
-    EXPECT_EQ(sm::DiffOutside(open, before_, 35, kTop, 250, kHeight), "");
+    EXPECT_EQ(FrameDiff(open, ExpectedFileBox(c.titleCol, c.title, c.name, 1)), "");
+    EXPECT_EQ(pm::DiffOutside(open, before_, 35, kTop, 250, kHeight), "");
     for (int row = 87; row <= 112; ++row) {
-      EXPECT_EQ(sm::At(open, 35, row), FrameColor) << row;
-      EXPECT_EQ(sm::At(open, 284, row), FrameColor) << row;
+      EXPECT_EQ(pm::At(open, 35, row), FrameColor) << row;
+      EXPECT_EQ(pm::At(open, 284, row), FrameColor) << row;
     }
-    for (int row = 88; row <= 95; ++row) EXPECT_EQ(sm::At(open, 36, row), BarColor) << row;
-    for (int row = 96; row <= 111; ++row) EXPECT_EQ(sm::At(open, 36, row), BodyColor) << row;
+    for (int row = 88; row <= 95; ++row) EXPECT_EQ(pm::At(open, 36, row), BarColor) << row;
+    for (int row = 96; row <= 111; ++row) EXPECT_EQ(pm::At(open, 36, row), BodyColor) << row;
     // The field's own frame inside the body.
     for (int col = 79; col <= 280; ++col) {
-      EXPECT_EQ(sm::At(open, col, 99), FrameColor) << col;
-      EXPECT_EQ(sm::At(open, col, 108), FrameColor) << col;
+      EXPECT_EQ(pm::At(open, col, 99), FrameColor) << col;
+      EXPECT_EQ(pm::At(open, col, 108), FrameColor) << col;
     }
     EXPECT_TRUE(Quiet());
-    EXPECT_EQ(sm::Diff(CurrentFrame(), before_), "");
+    EXPECT_EQ(FrameDiff(CurrentFrame(), before_), "");
   }
 }
 
-// "File:" stands at (40, 100) in TextColor, lit pixels only, on the body.
+// "File:" stands at (40, 100) in TextColor, lit pixels only, on the body; its
+// last column is the field frame's left column.
 TEST_F(Dialogs, FileLabelPixels) {
   Prepare();
   WatchReads();
@@ -242,84 +204,107 @@ TEST_F(Dialogs, FileLabelPixels) {
   AskFileName(kSaveTitle, name);
   gPc.onRead = nullptr;
   ASSERT_EQ(reads_.size(), 1u);
-  const std::string label = "File:";
-  int lit = 0;
-  for (int i = 0; i < 5; ++i) {
-    const uint8_t* glyph = RomFont + 8 * static_cast<uint8_t>(label[i]);
-    for (int r = 0; r < 8; ++r) {
-      for (int b = 0; b < 8; ++b) {
-        const int col = 40 + 8 * i + b;
-        if (col == 79) {
-          // The label's last column is the field frame's left column.
-          EXPECT_EQ(sm::At(reads_[0], col, 100 + r), FrameColor);
-          continue;
-        }
-        const bool on = glyph[r] & (0x80 >> b);
-        lit += on;
-        EXPECT_EQ(sm::At(reads_[0], col, 100 + r), on ? TextColor : BodyColor);
-      }
-    }
-  }
-  EXPECT_GT(lit, 0);
+  Frame cells = reads_[0];
+  pm::Box(cells, 40, 100, 40, 8, BodyColor);
+  const Frame blank = cells;
+  pm::Text(cells, 40, 100, "File:", TextColor);
+  pm::Box(cells, 79, 100, 1, 8, FrameColor);
+  EXPECT_NE(pm::DiffWithin(cells, blank, 40, 100, 39, 8), "") << "the font lights nothing";
+  EXPECT_EQ(pm::DiffWithin(reads_[0], cells, 40, 100, 40, 8), "");
 }
 
 // ------------------------------------------------------------------ answers
 
+struct BoxText {
+  const char* title;
+  const char* prompt;
+};
+constexpr BoxText kExitBox = {kExitTitle, kExitPrompt};
+constexpr BoxText kExistsBox = {kExistsTitle, kExistsPrompt};
+
 struct AnswerCase {
-  std::vector<Key> keys;
+  BoxText box;
+  std::vector<KeyPress> keys;
   bool answer;
 };
 
+// The answer is the first Y, N or Esc typed while the box is open; whatever
+// the keys, the box leaves no sound and no trace on the screen.
 TEST_F(Dialogs, YesNoAnswers) {
   const AnswerCase cases[] = {
-      {{Ch('Y')}, true},  {{Ch('y')}, true},   {{Ch('N')}, false},
-      {{Ch('n')}, false}, {{Ch(kEsc)}, false},
+      {kExistsBox, {Ch('Y')}, true},
+      {kExistsBox, {Ch('y')}, true},
+      {kExistsBox, {Ch('N')}, false},
+      {kExistsBox, {Ch('n')}, false},
+      {kExistsBox, {Ch(kEsc)}, false},
+      // One key the box ignores, then Y.
+      {kExitBox, {Ch(kEnter), Ch('Y')}, true},
+      {kExitBox, {Ch(' '), Ch('Y')}, true},
+      {kExitBox, {Ext(kScanUp), Ch('Y')}, true},
+      {kExitBox, {Ext(kScanLeft), Ch('Y')}, true},
+      {kExitBox, {Ch('7'), Ch('Y')}, true},
+      {kExitBox, {Ch('0'), Ch('Y')}, true},
+      {kExitBox, {ShiftExt(kScanShiftF6), Ch('Y')}, true},
+      // Shift+F6 arrives as 0, 89: the 89 is its scan code, not Y. Nor is
+      // 0, 78 an N, nor 0, 27 an Esc.
+      {kExitBox, {ShiftExt(kScanShiftF6), Ch('N')}, false},
+      {kExitBox, {Ext(kScanGreyPlus), Ext(kEsc), Ch('y')}, true},
+      // Keys typed before the box opened do not answer.
+      {kExitBox, {AheadCh('Y'), Ch('N')}, false},
+      {kExitBox, {AheadCh('y'), Ch('n')}, false},
+      {kExitBox, {AheadCh('N'), Ch('Y')}, true},
+      {kExitBox, {AheadCh(kEsc), Ch('y')}, true},
+      {kExitBox, {AheadCh('Y'), AheadCh('Y'), Ch(kEsc)}, false},
+      // A waiting extended key goes with both bytes: its 89 is not read as Y
+      // after the discard, nor kept for the loop.
+      {kExitBox, {AheadExt(kScanShiftF6), Ch('N')}, false},
+      {kExitBox, {AheadCh('Y'), AheadExt(kScanGreyPlus), Ch('Y')}, true},
   };
   for (const AnswerCase& c : cases) {
-    SCOPED_TRACE(Describe(c.keys));
+    SCOPED_TRACE(std::string(c.box.title) + ": " + Describe(c.keys));
     Prepare();
-    for (const Key& k : c.keys) Push(k);
-    EXPECT_EQ(AskYesNo(kExistsTitle, kExistsPrompt), c.answer);
+    PushAll(c.keys);
+    EXPECT_EQ(AskYesNo(c.box.title, c.box.prompt), c.answer);
     EXPECT_TRUE(ScriptUsedUp());
     EXPECT_TRUE(Quiet());
-    EXPECT_EQ(sm::Diff(CurrentFrame(), before_), "");
+    EXPECT_EQ(FrameDiff(CurrentFrame(), before_), "");
   }
 }
 
 // Every other key leaves the box open, untouched, and silent; the answer is
 // the first Y, N or Esc after them.
 TEST_F(Dialogs, IgnoredKeysKeepTheBoxOpenWithoutASound) {
-  const std::vector<Key> ignored = {Ch(kEnter),
-                                    Ch(' '),
-                                    Ext(kScanUp),
-                                    Ext(kScanDown),
-                                    Ext(kScanLeft),
-                                    Ext(kScanRight),
-                                    Ch('0'),
-                                    Ch('1'),
-                                    Ch('5'),
-                                    Ch('9'),
-                                    Ch(kBackspace),
-                                    Ch('\t'),
-                                    Ch('A'),
-                                    Ch('z'),
-                                    Ch('Q'),
-                                    Ch('x'),
-                                    Ch(217) /* 'Y' + 128 */,
-                                    Ch(249) /* 'y' + 128 */,
-                                    Ch(206) /* 'N' + 128 */,
-                                    Ext(kScanDel),
-                                    Ext(kScanHome),
-                                    Ext(kScanF1),
-                                    Ext(kScanAltN),
-                                    Ext(kScanShiftF6),
-                                    Ext(kScanGreyPlus),
-                                    Ext(kEsc)};
+  const std::vector<KeyPress> ignored = {Ch(kEnter),
+                                         Ch(' '),
+                                         Ext(kScanUp),
+                                         Ext(kScanDown),
+                                         Ext(kScanLeft),
+                                         Ext(kScanRight),
+                                         Ch('0'),
+                                         Ch('1'),
+                                         Ch('5'),
+                                         Ch('9'),
+                                         Ch(kBackspace),
+                                         Ch('\t'),
+                                         Ch('A'),
+                                         Ch('z'),
+                                         Ch('Q'),
+                                         Ch('x'),
+                                         Ch(217) /* 'Y' + 128 */,
+                                         Ch(249) /* 'y' + 128 */,
+                                         Ch(206) /* 'N' + 128 */,
+                                         Ext(kScanDel),
+                                         Ext(kScanHome),
+                                         Ext(kScanF1),
+                                         Ext(kScanAltN),
+                                         ShiftExt(kScanShiftF6),
+                                         Ext(kScanGreyPlus),
+                                         Ext(kEsc)};
   for (bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "then Y" : "then N");
     Prepare();
     WatchReads();
-    for (const Key& k : ignored) Push(k);
+    PushAll(ignored);
     PushKey(yes ? 'Y' : 'N');
     EXPECT_EQ(AskYesNo(kExitTitle, kExitPrompt), yes);
     gPc.onRead = nullptr;
@@ -328,63 +313,9 @@ TEST_F(Dialogs, IgnoredKeysKeepTheBoxOpenWithoutASound) {
     const Frame box = ExpectedYesNo(23, 274, 100, kExitTitle, 28, kExitPrompt);
     ASSERT_FALSE(reads_.empty());
     for (std::size_t i = 0; i < reads_.size(); ++i) {
-      EXPECT_EQ(sm::Diff(reads_[i], box), "") << "at read " << i;
+      EXPECT_EQ(FrameDiff(reads_[i], box), "") << "at read " << i;
     }
-    EXPECT_EQ(sm::Diff(CurrentFrame(), before_), "");
-  }
-}
-
-TEST_F(Dialogs, EachIgnoredKeyAlone) {
-  const std::vector<Key> ignored = {Ch(kEnter), Ch(' '), Ext(kScanUp),     Ext(kScanLeft),
-                                    Ch('7'),    Ch('0'), Ext(kScanShiftF6)};
-  for (const Key& k : ignored) {
-    SCOPED_TRACE(Describe({k}));
-    Prepare();
-    Push(k);
-    PushKey('Y');
-    EXPECT_TRUE(AskYesNo(kExitTitle, kExitPrompt));
-    EXPECT_TRUE(ScriptUsedUp());
-    EXPECT_TRUE(Quiet());
-  }
-}
-
-// Shift+F6 arrives as 0, 89: the 89 is its scan code, not Y.
-TEST_F(Dialogs, ShiftF6IsNotY) {
-  Prepare();
-  PushExtended(kScanShiftF6, true);
-  PushKey('N');
-  EXPECT_FALSE(AskYesNo(kExitTitle, kExitPrompt));
-  EXPECT_TRUE(ScriptUsedUp());
-
-  // Nor is 0, 78 an N, nor 0, 27 an Esc.
-  Prepare();
-  PushExtended(kScanGreyPlus);
-  PushExtended(kEsc);
-  PushKey('y');
-  EXPECT_TRUE(AskYesNo(kExitTitle, kExitPrompt));
-  EXPECT_TRUE(ScriptUsedUp());
-}
-
-TEST_F(Dialogs, TypedAheadKeysDoNotAnswer) {
-  const AnswerCase cases[] = {
-      {{AheadCh('Y'), Ch('N')}, false},
-      {{AheadCh('y'), Ch('n')}, false},
-      {{AheadCh('N'), Ch('Y')}, true},
-      {{AheadCh(kEsc), Ch('y')}, true},
-      {{AheadCh('Y'), AheadCh('Y'), Ch(kEsc)}, false},
-      // A waiting extended key goes with both bytes: its 89 is not read as Y
-      // after the discard, nor kept for the loop.
-      {{AheadExt(kScanShiftF6), Ch('N')}, false},
-      {{AheadCh('Y'), AheadExt(kScanGreyPlus), Ch('Y')}, true},
-  };
-  for (const AnswerCase& c : cases) {
-    SCOPED_TRACE(Describe(c.keys));
-    Prepare();
-    for (const Key& k : c.keys) Push(k);
-    EXPECT_EQ(AskYesNo(kExitTitle, kExitPrompt), c.answer);
-    EXPECT_TRUE(ScriptUsedUp());
-    EXPECT_TRUE(Quiet());
-    EXPECT_EQ(sm::Diff(CurrentFrame(), before_), "");
+    EXPECT_EQ(FrameDiff(CurrentFrame(), before_), "");
   }
 }
 
@@ -398,8 +329,8 @@ TEST_F(Dialogs, WaitingKeysAreDiscardedWithTheBoxDrawn) {
   gPc.onRead = nullptr;
   ASSERT_EQ(reads_.size(), 2u);
   const Frame box = ExpectedYesNo(43, 234, 80, kExistsTitle, 48, kExistsPrompt);
-  EXPECT_EQ(sm::Diff(reads_[0], box), "");
-  EXPECT_EQ(sm::Diff(reads_[1], box), "");
+  EXPECT_EQ(FrameDiff(reads_[0], box), "");
+  EXPECT_EQ(FrameDiff(reads_[1], box), "");
 }
 
 // --------------------------------------------------------------- file name
@@ -420,7 +351,7 @@ TEST_F(Dialogs, AskFileNameEscReturnsAnEmptyNameWhateverTheDefault) {
       AskFileName(kLoadTitle, name);
       EXPECT_EQ(name, "");
       EXPECT_TRUE(ScriptUsedUp());
-      EXPECT_EQ(sm::Diff(CurrentFrame(), before_), "");
+      EXPECT_EQ(FrameDiff(CurrentFrame(), before_), "");
     }
   }
 }
@@ -476,10 +407,10 @@ TEST_F(Dialogs, FileNameBoxWhileEditing) {
   EXPECT_EQ(name, "GB.QNL");
   // Reads: G, B, the 0 and the 77 of Right, Enter.
   ASSERT_EQ(reads_.size(), 5u);
-  EXPECT_EQ(sm::Diff(reads_[0], ExpectedFileBox(68, kSaveTitle, ".QNL", 1)), "");
-  EXPECT_EQ(sm::Diff(reads_[1], ExpectedFileBox(68, kSaveTitle, "G.QNL", 2)), "");
-  EXPECT_EQ(sm::Diff(reads_[2], ExpectedFileBox(68, kSaveTitle, "GB.QNL", 3)), "");
-  EXPECT_EQ(sm::Diff(reads_[4], ExpectedFileBox(68, kSaveTitle, "GB.QNL", 4)), "");
+  EXPECT_EQ(FrameDiff(reads_[0], ExpectedFileBox(68, kSaveTitle, ".QNL", 1)), "");
+  EXPECT_EQ(FrameDiff(reads_[1], ExpectedFileBox(68, kSaveTitle, "G.QNL", 2)), "");
+  EXPECT_EQ(FrameDiff(reads_[2], ExpectedFileBox(68, kSaveTitle, "GB.QNL", 3)), "");
+  EXPECT_EQ(FrameDiff(reads_[4], ExpectedFileBox(68, kSaveTitle, "GB.QNL", 4)), "");
 }
 
 // -------------------------------------------------------------- restoring
@@ -495,17 +426,17 @@ struct RestoreCase {
 constexpr int kCoveredCharacters[] = {170, 200, 224, 230, 255};
 
 TEST_F(Dialogs, YesNoRestoresEveryPixel) {
-  const std::vector<Key> answers[] = {
+  const std::vector<KeyPress> answers[] = {
       {Ch('Y')}, {Ch('n')}, {Ch(kEsc)}, {Ch(' '), Ext(kScanUp), Ch('7'), Ch('y')}};
   for (int c : kCoveredCharacters) {
     for (const auto& keys : answers) {
       for (bool exitBox : {true, false}) {
-        SCOPED_TRACE("character " + std::to_string(c) + Describe(keys) +
+        SCOPED_TRACE("character " + std::to_string(c) + ", " + Describe(keys) +
                      (exitBox ? " exit" : " overwrite"));
         CursorOn(c);
         Prepare();
         WatchReads();
-        for (const Key& k : keys) Push(k);
+        PushAll(keys);
         if (exitBox) {
           AskYesNo(kExitTitle, kExitPrompt);
         } else {
@@ -513,8 +444,8 @@ TEST_F(Dialogs, YesNoRestoresEveryPixel) {
         }
         gPc.onRead = nullptr;
         ASSERT_FALSE(reads_.empty());
-        EXPECT_NE(sm::Diff(reads_[0], before_), "");  // the box was there
-        EXPECT_EQ(sm::Diff(CurrentFrame(), before_), "");
+        EXPECT_NE(FrameDiff(reads_[0], before_), "");  // the box was there
+        EXPECT_EQ(FrameDiff(CurrentFrame(), before_), "");
         EXPECT_TRUE(ScriptUsedUp());
       }
     }
@@ -535,7 +466,7 @@ TEST_F(Dialogs, AskFileNameRestoresEveryPixelAlsoUnderTheCaret) {
       std::string name = ".QNL";
       AskFileName(kSaveTitle, name);
       EXPECT_EQ(name, esc ? "" : "ABCDEFGHIJKLMNOPQRSTU.QNL");
-      EXPECT_EQ(sm::Diff(CurrentFrame(), before_), "");
+      EXPECT_EQ(FrameDiff(CurrentFrame(), before_), "");
       EXPECT_TRUE(ScriptUsedUp());
     }
   }
@@ -552,7 +483,7 @@ TEST_F(Dialogs, CharacterCursorMovesCleanlyAfterABox) {
   Extended(kScanRight, true);  // to 171
   const Frame at171 = CurrentFrame();
   Extended(kScanLeft, true);  // back to 170
-  ASSERT_EQ(sm::Diff(CurrentFrame(), at170), "");
+  ASSERT_EQ(FrameDiff(CurrentFrame(), at170), "");
 
   Prepare();
   PushKeys("N");
@@ -562,7 +493,7 @@ TEST_F(Dialogs, CharacterCursorMovesCleanlyAfterABox) {
   PushKey(kEsc);
   AskFileName(kLoadTitle, name);
   Extended(kScanRight, true);
-  EXPECT_EQ(sm::Diff(CurrentFrame(), at171), "");
+  EXPECT_EQ(FrameDiff(CurrentFrame(), at171), "");
 }
 
 // ------------------------------------------------------ through the loop
@@ -572,16 +503,13 @@ using DialogsLoop = Dialogs;
 TEST_F(DialogsLoop, EscAfterAnEditAsksAndNKeepsTheEditor) {
   Keys("4");  // an edit: the work is now unsaved
   ASSERT_TRUE(gEditor.modified);
-  Prepare();
-  WatchReads();
-  PushKey(kEsc);  // read 0: the loop waits, the editor's screen
-  PushKey('N');   // read 1: the box is open
-  PushKey(kEsc);  // read 2: back in the loop
-  PushKey('n');   // read 3: the box again
-  PushKey(kEsc);  // read 4
-  PushKey(kEsc);  // read 5: the box, left with Esc
-  RunScript();
-  gPc.onRead = nullptr;
+  RunLoopWatchingReads(
+      "\x1b"    // read 0: the loop waits, the editor's screen
+      "N"       // read 1: the box is open
+      "\x1b"    // read 2: back in the loop
+      "n"       // read 3: the box again
+      "\x1b"    // read 4
+      "\x1b");  // read 5: the box, left with Esc
   EXPECT_FALSE(gEditor.quit);
   EXPECT_TRUE(gEditor.modified);
   EXPECT_TRUE(Quiet());
@@ -589,25 +517,20 @@ TEST_F(DialogsLoop, EscAfterAnEditAsksAndNKeepsTheEditor) {
   const Frame& editor = reads_[0];
   before_ = editor;
   const Frame box = ExpectedYesNo(23, 274, 100, kExitTitle, 28, kExitPrompt);
-  EXPECT_EQ(sm::Diff(reads_[1], box), "");
-  EXPECT_EQ(sm::Diff(reads_[2], editor), "");
-  EXPECT_EQ(sm::Diff(reads_[3], box), "");
-  EXPECT_EQ(sm::Diff(reads_[4], editor), "");
-  EXPECT_EQ(sm::Diff(reads_[5], box), "");
-  EXPECT_EQ(sm::Diff(CurrentFrame(), editor), "");
+  EXPECT_EQ(FrameDiff(reads_[1], box), "");
+  EXPECT_EQ(FrameDiff(reads_[2], editor), "");
+  EXPECT_EQ(FrameDiff(reads_[3], box), "");
+  EXPECT_EQ(FrameDiff(reads_[4], editor), "");
+  EXPECT_EQ(FrameDiff(reads_[5], box), "");
+  EXPECT_EQ(FrameDiff(CurrentFrame(), editor), "");
   EXPECT_TRUE(StatusShows(kTitle));
 
   // Esc again, and Y leaves.
-  Prepare();
-  WatchReads();
-  PushKey(kEsc);
-  PushKey('Y');
-  RunScript();
-  gPc.onRead = nullptr;
+  RunLoopWatchingReads("\x1bY");
   EXPECT_TRUE(gEditor.quit);
   ASSERT_EQ(reads_.size(), 2u);
-  EXPECT_EQ(sm::Diff(reads_[1], box), "");
-  EXPECT_EQ(sm::Diff(CurrentFrame(), editor), "");
+  EXPECT_EQ(FrameDiff(reads_[1], box), "");
+  EXPECT_EQ(FrameDiff(CurrentFrame(), editor), "");
 }
 
 TEST_F(DialogsLoop, EscWithTheCursorUnderTheBoxAndYQuits) {
@@ -617,26 +540,17 @@ TEST_F(DialogsLoop, EscWithTheCursorUnderTheBoxAndYQuits) {
   ASSERT_EQ(gEditor.currentChar, 200);
   Keys("N");  // negate: an edit
   ASSERT_TRUE(gEditor.modified);
-  Prepare();
-  WatchReads();
-  PushKey(kEsc);
-  PushKey('y');
-  RunScript();
-  gPc.onRead = nullptr;
+  RunLoopWatchingReads("\x1by");
   EXPECT_TRUE(gEditor.quit);
   ASSERT_EQ(reads_.size(), 2u);
-  EXPECT_EQ(sm::Diff(CurrentFrame(), reads_[0]), "");
+  EXPECT_EQ(FrameDiff(CurrentFrame(), reads_[0]), "");
 }
 
 TEST_F(DialogsLoop, EscWithoutAnEditAsksNothing) {
-  Prepare();
-  WatchReads();
-  PushKey(kEsc);
-  RunScript();
-  gPc.onRead = nullptr;
+  RunLoopWatchingReads("\x1b");
   EXPECT_TRUE(gEditor.quit);
   EXPECT_EQ(reads_.size(), 1u);
-  EXPECT_EQ(sm::Diff(CurrentFrame(), before_), "");
+  EXPECT_EQ(FrameDiff(CurrentFrame(), before_), "");
 }
 
 }  // namespace

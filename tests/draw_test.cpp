@@ -7,22 +7,24 @@
 #include <string>
 
 #include "pc/pc.h"
-#include "support/layout_model.h"
+#include "support/pixel_model.h"
 #include "support/scripted_pc.h"
 
 namespace {
-
-using layout_model::Frame;
 
 // A screen of pattern values none of the primitives write, so every pixel
 // they set or keep can be told apart.
 class DrawPrimitives : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartOver(); }
+
+  // A fresh pattern screen, and the model agreeing with it; a loop over cases
+  // starts each case with this.
+  void StartOver() {
     ResetScriptedPc();
     Screen = gPc.framebuffer.data();
     RomFont = GetRomFont();
-    layout_model::FillPattern(gPc.framebuffer.data());
+    pixel_model::FillPattern(gPc.framebuffer.data());
     expected_ = gPc.framebuffer;
   }
 
@@ -34,17 +36,8 @@ class DrawPrimitives : public ::testing::Test {
     return count;
   }
 
-  // "" when the screen is the model picture, else the first difference.
-  std::string DiffFromExpected() const {
-    for (int i = 0; i < kScreenBytes; ++i) {
-      if (gPc.framebuffer[i] != expected_[i]) {
-        return "pixel (" + std::to_string(i % kScreenWidth) + ", " +
-               std::to_string(i / kScreenWidth) + ") is " + std::to_string(gPc.framebuffer[i]) +
-               " instead of " + std::to_string(expected_[i]);
-      }
-    }
-    return "";
-  }
+  // "" when the screen is the model picture, else where it is not.
+  std::string DiffFromExpected() const { return FrameDiff(gPc.framebuffer, expected_); }
 
   Frame expected_{};
 };
@@ -64,10 +57,10 @@ TEST_F(DrawPrimitives, DrawFrameSetsTheOutlineAndLeavesTheInside) {
       {0, 0, 320, 200, 1036},   // the screen's edge
   };
   for (const RectCase& c : cases) {
-    SetUp();
+    StartOver();
     const Frame before = gPc.framebuffer;
     DrawFrame(c.x, c.y, c.w, c.h, CursorColor);
-    layout_model::Outline(expected_, c.x, c.y, c.w, c.h, CursorColor);
+    pixel_model::Outline(expected_, c.x, c.y, c.w, c.h, CursorColor);
     EXPECT_EQ(DiffFromExpected(), "") << c.x << "," << c.y << " " << c.w << "x" << c.h;
     EXPECT_EQ(ChangedPixels(before), c.outlinePixels) << c.w << "x" << c.h;
   }
@@ -80,10 +73,10 @@ TEST_F(DrawPrimitives, FillBoxFillsTheRectangleAndNothingWhenEmpty) {
       {10, 10, 8, -3, 0}, {10, 10, 0, 8, 0},
   };
   for (const RectCase& c : cases) {
-    SetUp();
+    StartOver();
     const Frame before = gPc.framebuffer;
     FillBox(c.x, c.y, c.w, c.h, FrameColor);
-    layout_model::Box(expected_, c.x, c.y, c.w, c.h, FrameColor);
+    pixel_model::Box(expected_, c.x, c.y, c.w, c.h, FrameColor);
     EXPECT_EQ(DiffFromExpected(), "") << c.w << "x" << c.h;
     EXPECT_EQ(ChangedPixels(before), c.outlinePixels) << c.w << "x" << c.h;
   }
@@ -115,7 +108,7 @@ TEST_F(DrawPrimitives, RestoreBlockGivesBackItsOwnPixelsWhateverCameBetween) {
   const Frame before = gPc.framebuffer;
   const SavedBlock copy = cursor;  // the place comes from the record alone
   RestoreBlock(copy);
-  layout_model::Box(expected_, 25, 40, 30, 20, CursorColor);
+  pixel_model::Box(expected_, 25, 40, 30, 20, CursorColor);
   for (int i = 0; i < 10; ++i) {
     for (int j = 0; j < 10; ++j) {
       const int at = (43 + i) * kScreenWidth + 31 + j;
@@ -141,13 +134,13 @@ TEST_F(DrawPrimitives, DrawTextSetsOnlyTheLitGlyphBitsInItsCells) {
       {0, 192, "File: "},
   };
   for (const TextCase& c : cases) {
-    SetUp();
+    StartOver();
     DrawText(c.x, c.y, c.text, TextColor);
-    layout_model::Text(expected_, c.x, c.y, c.text, TextColor);
+    pixel_model::Text(expected_, c.x, c.y, c.text, TextColor);
     EXPECT_EQ(DiffFromExpected(), "") << '"' << c.text << '"';
   }
   // The label's cells, and the font really lights some of them.
-  SetUp();
+  StartOver();
   const Frame before = gPc.framebuffer;
   DrawText(16, 112, "Color 1", TextColor);
   int lit = 0;
@@ -177,14 +170,14 @@ TEST_F(DrawPrimitives, ShowStatusCentresAtMostFortyCharactersOnAPlainBar) {
       {longText, longText.substr(0, 40), 0},
   };
   for (const StatusCase& c : cases) {
-    SetUp();
+    StartOver();
     ShowStatus(c.text);
-    layout_model::Box(expected_, 0, 0, 320, 8, BarColor);
-    layout_model::Text(expected_, c.firstColumn, 0, c.shown, FrameColor);
+    pixel_model::Box(expected_, 0, 0, 320, 8, BarColor);
+    pixel_model::Text(expected_, c.firstColumn, 0, c.shown, FrameColor);
     EXPECT_EQ(DiffFromExpected(), "") << '"' << c.text << '"';
   }
   // "Can't Undo" is 80 columns wide, 120..199: nothing of it outside them.
-  SetUp();
+  StartOver();
   ShowStatus("Can't Undo");
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -197,10 +190,10 @@ TEST_F(DrawPrimitives, ShowStatusCentresAtMostFortyCharactersOnAPlainBar) {
 
 TEST_F(DrawPrimitives, ShowFileNameWritesFileAndTheNameFromColumnZero) {
   for (const std::string name : {"", "GAME.QNL", "C:\\TILES\\A-VERY-LONG-NAME.QNL"}) {
-    SetUp();
+    StartOver();
     ShowFileName(name);
-    layout_model::Box(expected_, 0, 192, 320, 8, BarColor);
-    layout_model::Text(expected_, 0, 192, "File: " + name, FrameColor);
+    pixel_model::Box(expected_, 0, 192, 320, 8, BarColor);
+    pixel_model::Text(expected_, 0, 192, "File: " + name, FrameColor);
     EXPECT_EQ(DiffFromExpected(), "") << '"' << name << '"';
   }
 }

@@ -90,6 +90,7 @@ TEST_F(EditorLoop, EditCommandsTakeASnapshotAndMarkTheWorkUnsaved) {
   for (const CommandCase& c : cases) {
     TearDown();
     SetUp();
+    if (HasFatalFailure()) return;
     Keys(c.keys);
     EXPECT_EQ(UndoCount(gEditor.undo), c.snapshot ? 1 : 0) << "key " << c.keys;
     EXPECT_EQ(gEditor.modified, c.snapshot) << "key " << c.keys;

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,18 +36,8 @@ constexpr uint8_t kPoison = 0xEE;
 
 using Rows = std::array<uint8_t, kScreenWidth * kBarRows>;
 
-class FileCommands : public EditorFixture {
+class FileCommands : public InTempDir<EditorFixture> {
  protected:
-  void SetUp() override {
-    dir = std::make_unique<ScopedTempDir>();
-    ASSERT_TRUE(dir->Ok()) << "no temporary working directory";
-    EditorFixture::SetUp();
-  }
-  void TearDown() override {
-    EditorFixture::TearDown();
-    dir.reset();
-  }
-
   static Rows FileLineRows() {
     Rows rows;
     std::memcpy(rows.data(), gPc.framebuffer.data() + kFileLineTop * kScreenWidth, rows.size());
@@ -94,8 +83,6 @@ class FileCommands : public EditorFixture {
     ASSERT_TRUE(gEditor.modified);
     ASSERT_EQ(UndoCount(gEditor.undo), 1);
   }
-
-  std::unique_ptr<ScopedTempDir> dir;
 };
 
 TEST_F(FileCommands, SaveOffersDotQnlThenTheCurrentName) {
@@ -184,6 +171,7 @@ TEST_F(FileCommands, AFailedLoadChangesNothingButRedraws) {
   for (const FailedLoadCase& c : cases) {
     TearDown();
     SetUp();
+    if (HasFatalFailure()) return;
     if (c.file != nullptr && c.bytes.empty()) {
       ASSERT_EQ(mkdir(c.file, 0755), 0);
     } else if (c.file != nullptr) {
@@ -237,49 +225,48 @@ const AnswerCase kAnswers[] = {
     {"n", false}, {"N", false}, {"\x1b", false}, {"y", true}, {"Y", true},
 };
 
-TEST_F(FileCommands, SaveOverAnExistingFileAsksFirst) {
-  for (const AnswerCase& a : kAnswers) {
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(WriteWholeFile("OLD.QNL", "old"));
-    Edit();
-    const Rows fileLine = FileLineRows();
-    Keys(std::string("sOLD\r1") + a.answer);
-    ASSERT_TRUE(ScriptDone());
-    if (a.replaces) {
-      EXPECT_TRUE(StatusShows("\"Save\" Successful")) << a.answer;
-      EXPECT_TRUE(FileHolds("OLD.QNL", SetFileBytes(*gEditor.charSet))) << a.answer;
-      EXPECT_FALSE(gEditor.modified) << a.answer;
-      EXPECT_EQ(UndoCount(gEditor.undo), 0) << a.answer;
-      EXPECT_EQ(gEditor.fileName, "OLD.QNL") << a.answer;
-      EXPECT_TRUE(FileLineShows("OLD.QNL")) << a.answer;
-    } else {
-      EXPECT_TRUE(StatusShows("\"Save\" Failed Or Aborted")) << a.answer;
-      EXPECT_TRUE(FileHolds("OLD.QNL", "old")) << a.answer;
-      EXPECT_TRUE(gEditor.modified) << a.answer;
-      EXPECT_EQ(UndoCount(gEditor.undo), 1) << a.answer << ": the 1 reached the loop";
-      EXPECT_EQ(gEditor.fileName, "") << a.answer;
-      EXPECT_TRUE(FileLineRows() == fileLine) << a.answer;
-    }
-    EXPECT_EQ(DirEntries("."), std::vector<std::string>{"OLD.QNL"}) << a.answer;
-  }
-}
+struct OverwriteCase {
+  const char* command;  // its key
+  const char* title;    // its name in the status messages
+  const char* file;     // what the typed name OLD becomes
+  bool isSave;          // a replacing save counts as saved and takes the name
+};
 
-TEST_F(FileCommands, ExportOverAnExistingFileAsksFirst) {
-  for (const AnswerCase& a : kAnswers) {
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(WriteWholeFile("OLD.INC", "old"));
-    Edit();
-    Keys(std::string("xOLD\r1") + a.answer);
-    ASSERT_TRUE(ScriptDone());
-    EXPECT_TRUE(StatusShows(a.replaces ? "\"Export\" Successful" : "\"Export\" Failed Or Aborted"))
-        << a.answer;
-    EXPECT_TRUE(FileHolds("OLD.INC", a.replaces ? FormatIncludeFile(*gEditor.charSet) : "old"))
-        << a.answer;
-    EXPECT_TRUE(gEditor.modified) << a.answer;
-    EXPECT_EQ(UndoCount(gEditor.undo), 1) << a.answer << ": the 1 reached the loop";
-    EXPECT_EQ(DirEntries("."), std::vector<std::string>{"OLD.INC"}) << a.answer;
+const OverwriteCase kOverwrites[] = {
+    {"s", "Save", "OLD.QNL", true},
+    {"x", "Export", "OLD.INC", false},
+};
+
+// Only Y replaces the file; any other answer keeps it, the edit, the name and
+// the FileLine. An export never counts as a save, whatever the answer.
+TEST_F(FileCommands, WritingOverAnExistingFileAsksFirst) {
+  for (const OverwriteCase& o : kOverwrites) {
+    for (const AnswerCase& a : kAnswers) {
+      SCOPED_TRACE(std::string(o.title) + ", answer " + a.answer);
+      TearDown();
+      SetUp();
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(WriteWholeFile(o.file, "old"));
+      Edit();
+      const Rows fileLine = FileLineRows();
+      Keys(std::string(o.command) + "OLD\r1" + a.answer);
+      ASSERT_TRUE(ScriptDone());
+      const std::string title = std::string("\"") + o.title + "\" ";
+      EXPECT_TRUE(StatusShows(title + (a.replaces ? "Successful" : "Failed Or Aborted")));
+      const std::string written =
+          o.isSave ? SetFileBytes(*gEditor.charSet) : FormatIncludeFile(*gEditor.charSet);
+      EXPECT_TRUE(FileHolds(o.file, a.replaces ? written : "old"));
+      const bool saved = o.isSave && a.replaces;
+      EXPECT_EQ(gEditor.modified, !saved);
+      EXPECT_EQ(UndoCount(gEditor.undo), saved ? 0 : 1) << "the 1 reached the loop";
+      EXPECT_EQ(gEditor.fileName, saved ? "OLD.QNL" : "");
+      if (saved) {
+        EXPECT_TRUE(FileLineShows("OLD.QNL"));
+      } else {
+        EXPECT_TRUE(FileLineRows() == fileLine);
+      }
+      EXPECT_EQ(DirEntries("."), std::vector<std::string>{o.file});
+    }
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "pc/pc.h"
 #include "support/editor_fixture.h"
-#include "support/layout_model.h"
+#include "support/pixel_model.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ TEST(DotTable, EachEntryIsTheColourOfThatPixelOfTheRow) {
 TEST_F(Layout, StaticScreenIsTheFixedLayoutOverWhateverWasThere) {
   FillMixedSet(*gEditor.charSet, 7);
   gEditor.currentChar = 130;
-  layout_model::FillPattern(gPc.framebuffer.data());
+  pixel_model::FillPattern(gPc.framebuffer.data());
   DrawStaticScreen(*gEditor.charSet, gEditor.currentChar);
-  layout_model::Frame expected{};
-  layout_model::StaticScreen(expected, *gEditor.charSet, 130);
+  Frame expected{};
+  pixel_model::StaticScreen(expected, *gEditor.charSet, 130);
   EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "");
 
   struct PixelFact {
@@ -76,16 +76,16 @@ TEST_F(Layout, StaticScreenIsTheFixedLayoutOverWhateverWasThere) {
 TEST_F(Layout, OverviewShowsEveryCharacterInItsFrame) {
   ShowCharCursor(false, gEditor.currentChar);
   FillMixedSet(*gEditor.charSet, 11);
-  layout_model::FillPattern(gPc.framebuffer.data());
-  layout_model::Frame expected = CurrentFrame();
+  pixel_model::FillPattern(gPc.framebuffer.data());
+  Frame expected = CurrentFrame();
   DrawOverview(*gEditor.charSet);
-  layout_model::Overview(expected, *gEditor.charSet);
+  pixel_model::Overview(expected, *gEditor.charSet);
   EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "");
   // The two ends of the range, spelled out: zeros are all 16, 0xFF all 19.
   for (int c : {0, 1, 255}) {
     for (int j = 0; j < 8; ++j) {
       for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(Pixel(layout_model::CharLeft(c) + k, layout_model::CharTop(c) + j),
+        EXPECT_EQ(Pixel(pixel_model::CharLeft(c) + k, pixel_model::CharTop(c) + j),
                   c == 1 ? 19 : 16)
             << "char " << c;
       }
@@ -96,13 +96,13 @@ TEST_F(Layout, OverviewShowsEveryCharacterInItsFrame) {
 TEST_F(Layout, OverviewCharRedrawsThatCharacterAlone) {
   ShowCharCursor(false, gEditor.currentChar);
   for (int c : {0, 31, 77, 224, 255}) {
-    layout_model::FillPattern(gPc.framebuffer.data());
-    layout_model::Frame expected = CurrentFrame();
+    pixel_model::FillPattern(gPc.framebuffer.data());
+    Frame expected = CurrentFrame();
     for (int b = 0; b < kCharBytes; ++b) {
       gEditor.charSet->bytes[16 * c + b] = static_cast<uint8_t>(0x5A ^ (b * 29));
     }
     DrawOverviewChar(*gEditor.charSet, c);
-    layout_model::OverviewChar(expected, *gEditor.charSet, c);
+    pixel_model::OverviewChar(expected, *gEditor.charSet, c);
     EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "") << "char " << c;
   }
 }
@@ -114,7 +114,7 @@ class CharCursor : public EditorFixture {
   void SetUp() override {
     EditorFixture::SetUp();
     ShowCharCursor(false, gEditor.currentChar);
-    layout_model::FillPattern(gPc.framebuffer.data());
+    pixel_model::FillPattern(gPc.framebuffer.data());
     pattern_ = CurrentFrame();
   }
 
@@ -126,7 +126,7 @@ class CharCursor : public EditorFixture {
   // The pattern with the cursor's outline around character c.
   Frame PatternWithCursorAt(int c) const {
     Frame f = pattern_;
-    layout_model::CharCursor(f, c);
+    pixel_model::CharCursor(f, c);
     return f;
   }
 
@@ -154,7 +154,7 @@ TEST_F(CharCursor, OutlinesLieOnePixelOutsideTheCharacter) {
                         Place{255, 279, 99}, Place{100, 63, 67}}) {
     ShowAt(p.c);
     Frame expected = pattern_;
-    layout_model::Outline(expected, p.left, p.top, 10, 10, CursorColor);
+    pixel_model::Outline(expected, p.left, p.top, 10, 10, CursorColor);
     EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "") << "char " << p.c;
     ShowCharCursor(false, gEditor.currentChar);
     EXPECT_EQ(FrameDiff(CurrentFrame(), pattern_), "") << "char " << p.c;
@@ -193,14 +193,14 @@ TEST_F(CharCursor, SecondHideRestoresNothingAndSecondShowChangesNothing) {
 // pixels of the neighbours; hiding gives all of them back.
 TEST_F(Layout, CharCursorGivesBackTheFrameAndTheNeighbours) {
   ShowCharCursor(false, gEditor.currentChar);
-  layout_model::Frame overview = CurrentFrame();
-  layout_model::Overview(overview, *gEditor.charSet);
+  Frame overview = CurrentFrame();
+  pixel_model::Overview(overview, *gEditor.charSet);
   ASSERT_EQ(FrameDiff(CurrentFrame(), overview), "");
   for (int c : {0, 31, 224, 255, 100}) {
     gEditor.currentChar = static_cast<uint16_t>(c);
     ShowCharCursor(true, gEditor.currentChar);
-    layout_model::Frame shown = overview;
-    layout_model::CharCursor(shown, c);
+    Frame shown = overview;
+    pixel_model::CharCursor(shown, c);
     EXPECT_EQ(FrameDiff(CurrentFrame(), shown), "") << "char " << c;
   }
   ShowCharCursor(false, gEditor.currentChar);

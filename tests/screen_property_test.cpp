@@ -13,7 +13,7 @@
 #include "pc/pc.h"
 #include "screen/draw.h"
 #include "support/editor_fixture.h"
-#include "support/layout_model.h"
+#include "support/pixel_model.h"
 #include "support/reference_screen.h"
 #include "support/scripted_pc.h"
 
@@ -109,15 +109,14 @@ void AllowCharCursorBlock(PixelSet& set, int c) {
 
 void AllowStrip(PixelSet& set) {
   for (int s = 0; s < 9; ++s) {
-    AllowBox(set, layout_model::SlotLeft(s), 145, layout_model::SlotLeft(s) + 30, 175);
+    AllowBox(set, pixel_model::SlotLeft(s), 145, pixel_model::SlotLeft(s) + 30, 175);
   }
 }
 
 void AllowStatusLine(PixelSet& set) { AllowBox(set, 0, 0, 319, 7); }
 
 // The first pixel that differs between the frames outside `allowed`, or -1.
-int FirstStrayPixel(const layout_model::Frame& before, const layout_model::Frame& after,
-                    const PixelSet& allowed) {
+int FirstStrayPixel(const Frame& before, const Frame& after, const PixelSet& allowed) {
   for (int y = 0; y < kScreenHeight; ++y) {
     const int row = y * kScreenWidth;
     // Most rows are the same after a key; skip them whole.
@@ -246,6 +245,7 @@ TEST_F(ScreenProperty, AfterEveryKeyTheScreenIsAFreshRepaintOfTheState) {
   for (unsigned seed : kSeeds) {
     TearDown();
     SetUp();
+    if (HasFatalFailure()) return;
     rng_.seed(seed);
     status_ = kTitle;
     history_.clear();
@@ -265,6 +265,7 @@ TEST_F(ScreenProperty, EachKeyChangesOnlyTheRegionsItsCommandRedraws) {
   for (unsigned seed : kSeeds) {
     TearDown();
     SetUp();
+    if (HasFatalFailure()) return;
     rng_.seed(seed + 100);
     history_.clear();
     Frame before = CurrentFrame();

@@ -9,7 +9,7 @@
 
 #include "pc/pc.h"
 #include "support/editor_fixture.h"
-#include "support/layout_model.h"
+#include "support/pixel_model.h"
 
 namespace {
 
@@ -38,11 +38,11 @@ TEST_F(Strip, SlotsShowTheFourNeighboursOnEachSideModulo256) {
   FillDistinctSet(*gEditor.charSet);
   for (const SlotCase& c : cases) {
     gEditor.currentChar = static_cast<uint16_t>(c.current);
-    layout_model::FillPattern(gPc.framebuffer.data());
+    pixel_model::FillPattern(gPc.framebuffer.data());
     Frame expected = CurrentFrame();
     DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
     for (int s = 0; s < 9; ++s)
-      layout_model::ZoomedChar(expected, *gEditor.charSet, c.shown[s], left[s]);
+      pixel_model::ZoomedChar(expected, *gEditor.charSet, c.shown[s], left[s]);
     EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "") << "current " << c.current;
   }
 }
@@ -84,14 +84,14 @@ TEST_F(Strip, ZoomedCurrentDrawsTheCentreSlotAlone) {
   FillDistinctSet(*gEditor.charSet);
   // Only the low eight bits of the index count.
   for (int c : {5, 5 + 256, 255, -1}) {
-    layout_model::FillPattern(gPc.framebuffer.data());
+    pixel_model::FillPattern(gPc.framebuffer.data());
     Frame expected = CurrentFrame();
     DrawZoomedCurrent(*gEditor.charSet, c);
-    layout_model::ZoomedChar(expected, *gEditor.charSet, c & 0xFF, 145);
+    pixel_model::ZoomedChar(expected, *gEditor.charSet, c & 0xFF, 145);
     EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "") << "index " << c;
   }
   // And in pixel terms: nothing outside 145..175 x 145..175 changes.
-  layout_model::FillPattern(gPc.framebuffer.data());
+  pixel_model::FillPattern(gPc.framebuffer.data());
   const Frame before = CurrentFrame();
   DrawZoomedCurrent(*gEditor.charSet, 42);
   for (int i = 0; i < kScreenBytes; ++i) {
@@ -106,7 +106,7 @@ TEST_F(Strip, ZoomedCurrentDrawsTheCentreSlotAlone) {
 TEST_F(Strip, PixelCursorIsAFiveByFiveOutlineInTheLinesAroundTheDot) {
   ShowPixelCursor(false, gEditor.pixelX, gEditor.pixelY);
   for (int p : {0, 7}) {
-    layout_model::FillPattern(gPc.framebuffer.data());
+    pixel_model::FillPattern(gPc.framebuffer.data());
     Frame expected = CurrentFrame();
     gEditor.pixelX = static_cast<int16_t>(p);
     gEditor.pixelY = static_cast<int16_t>(p);
@@ -135,7 +135,7 @@ TEST_F(Strip, PixelCursorShownAndHiddenLeavesTheBandAsItWas) {
     gEditor.pixelY = static_cast<int16_t>(p / 8);
     ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY);
     Frame shown = plain;
-    layout_model::PixelCursor(shown, p % 8, p / 8, CursorColor);
+    pixel_model::PixelCursor(shown, p % 8, p / 8, CursorColor);
     ASSERT_EQ(FrameDiff(CurrentFrame(), shown), "") << "dot " << p % 8 << "," << p / 8;
     ShowPixelCursor(false, gEditor.pixelX, gEditor.pixelY);
     ASSERT_EQ(FrameDiff(CurrentFrame(), plain), "") << "dot " << p % 8 << "," << p / 8;
@@ -153,9 +153,9 @@ TEST_F(Strip, RedrawingTheStripLeavesAShownCursorIntact) {
     DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
     DrawZoomedCurrent(*gEditor.charSet, gEditor.currentChar + 1);
     Frame expected = CurrentFrame();
-    layout_model::Strip(expected, *gEditor.charSet, gEditor.currentChar);
-    layout_model::ZoomedChar(expected, *gEditor.charSet, gEditor.currentChar + 1, 145);
-    layout_model::PixelCursor(expected, p, 7 - p, CursorColor);
+    pixel_model::Strip(expected, *gEditor.charSet, gEditor.currentChar);
+    pixel_model::ZoomedChar(expected, *gEditor.charSet, gEditor.currentChar + 1, 145);
+    pixel_model::PixelCursor(expected, p, 7 - p, CursorColor);
     EXPECT_EQ(FrameDiff(CurrentFrame(), expected), "") << "cursor at " << p << "," << 7 - p;
     // The frame's outline shares no pixel with the cursor at either end.
     EXPECT_EQ(Pixel(143, 143), FrameColor);

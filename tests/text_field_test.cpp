@@ -13,13 +13,14 @@
 
 #include "pc/pc.h"
 #include "screen/draw.h"
-#include "support/dialog_model.h"
 #include "support/editor_fixture.h"
+#include "support/key_presses.h"
+#include "support/pixel_model.h"
 #include "support/scripted_pc.h"
 
 namespace {
 
-namespace sm = dialog_model;
+namespace pm = pixel_model;
 
 constexpr int kX = 80;
 constexpr int kY = 100;
@@ -41,33 +42,11 @@ constexpr uint8_t kScanAltQ = 16;
 const std::string kFull = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 characters
 static_assert(sizeof("ABCDEFGHIJKLMNOPQRSTUVWXY") - 1 == kMaxLen);
 
-struct Key {
-  uint8_t byte = 0;
-  bool extended = false;
-};
-constexpr Key Ch(uint8_t c) { return {c, false}; }
-constexpr Key Ext(uint8_t scan) { return {scan, true}; }
-
-void Push(Key k) {
-  if (k.extended) {
-    PushExtended(k.byte);
-  } else {
-    PushKey(k.byte);
-  }
-}
-
-std::string Describe(Key k) {
-  return (k.extended ? "extended " : "byte ") + std::to_string(k.byte);
-}
-
 class TextField : public EditorFixture {
  protected:
   // A fresh script and tone record, and the dialog body under the field.
   void Prepare() {
-    gPc.keys.clear();
-    gPc.nextKey = 0;
-    gPc.tones.clear();
-    gPc.scriptOverrun = false;
+    StartNewScript();
     FillBox(35, 96, 250, 17, BodyColor);
     before_ = CurrentFrame();
   }
@@ -75,10 +54,7 @@ class TextField : public EditorFixture {
   // The picture the field should leave: frame, text and caret over the body.
   Frame Expected(std::string_view shown, int caret) const {
     Frame f = before_;
-    sm::PaintOutline(f, kX - 1, kY - 1, 8 * kMaxLen + 2, 10, FrameColor);
-    sm::PaintRect(f, kX, kY, 8 * kMaxLen, 8, BodyColor);
-    sm::PaintText(f, kX, kY, shown, TextColor);
-    for (int r = 0; r < 8; ++r) sm::At(f, kX + 8 * (caret - 1), kY + r) = CursorColor;
+    pm::TextField(f, shown, caret, font_);
     return f;
   }
 
@@ -87,7 +63,7 @@ class TextField : public EditorFixture {
     std::vector<int> columns;
     for (int col = kX - 1; col <= kX + 8 * kMaxLen; ++col) {
       for (int row = kY - 1; row <= kY + 8; ++row) {
-        if (sm::At(f, col, row) == CursorColor) {
+        if (pm::At(f, col, row) == CursorColor) {
           columns.push_back(col);
           break;
         }
@@ -106,12 +82,12 @@ class TextField : public EditorFixture {
       return ::testing::AssertionFailure() << "caret columns:" << s << ", expected " << col;
     }
     for (int r = 0; r < 8; ++r) {
-      if (sm::At(f, col, kY + r) != CursorColor) {
+      if (pm::At(f, col, kY + r) != CursorColor) {
         return ::testing::AssertionFailure()
                << "caret pixel (" << col << ", " << kY + r << ") missing";
       }
     }
-    if (sm::At(f, col, kY - 1) == CursorColor || sm::At(f, col, kY + 8) == CursorColor) {
+    if (pm::At(f, col, kY - 1) == CursorColor || pm::At(f, col, kY + 8) == CursorColor) {
       return ::testing::AssertionFailure() << "caret reaches rows 99 or 108";
     }
     return ::testing::AssertionSuccess();
@@ -134,13 +110,26 @@ class TextField : public EditorFixture {
 
   static void Run(std::string& text) { EditTextField(kX, kY, text, kMaxLen); }
 
+  // The full field with the caret taken to 26, then `k` and Enter.
+  void RunFromTheEnd(const KeyPress& k, std::string& text) {
+    Prepare();
+    text = kFull;
+    PushAll(Repeated(Ext(kScanRight), 25));
+    Push(k);
+    PushKey(kEnter);
+    Run(text);
+  }
+
   Frame before_{};
+  // The font the model paints text with: the ROM font unless a test swaps
+  // in another one for the drawing code as well.
+  const uint8_t* font_ = GetRomFont();
 };
 
 struct FieldCase {
   std::string before;
   int caretBefore;  // reached with Right from position 1
-  Key key;
+  KeyPress key;
   std::string after;
   int caretAfter;
   bool beeps;
@@ -175,9 +164,12 @@ TEST_F(TextField, KeyTable) {
       {full, 1, Ch('Z'), full, 1, true},
       {full, 13, Ch('Z'), full, 13, true},
       {full, 26, Ch('Z'), full, 26, true},
-      // Enter ends the field with the text unchanged.
+      {full, 26, Ch('A'), full, 26, true},
+      // Enter ends the field with the text unchanged. At 26, as anywhere, it
+      // draws nothing more: the caret stays where it stood.
       {"ABC", 2, Ch(kEnter), "ABC", 2, false, true},
       {"", 1, Ch(kEnter), "", 1, false, true},
+      {full, 26, Ch(kEnter), full, 26, false, true},
       // Backspace deletes the character left of the caret.
       {"ABC", 1, Ch(kBackspace), "ABC", 1, true},
       {"ABC", 2, Ch(kBackspace), "BC", 1, false},
@@ -189,8 +181,11 @@ TEST_F(TextField, KeyTable) {
       // Esc empties the text and ends the field.
       {"ABC", 2, Ch(kEsc), "", 2, false, true},
       {"", 1, Ch(kEsc), "", 1, false, true},
-      // Every other ordinary byte beeps.
+      {full, 26, Ch(kEsc), "", 26, false, true},
+      // Every other ordinary byte beeps; at 26 the caret stays on the frame's
+      // column.
       {"AB", 2, Ch(' '), "AB", 2, true},
+      {full, 26, Ch(' '), full, 26, true},
       {"AB", 2, Ch('\t'), "AB", 2, true},
       {"AB", 2, Ch('_'), "AB", 2, true},
       {"AB", 2, Ch('/'), "AB", 2, true},
@@ -227,6 +222,7 @@ TEST_F(TextField, KeyTable) {
       {full, 26, Ext(kScanRight), full, 26, true},
       // Every other extended key beeps, whatever its scan code's value.
       {"ABC", 2, Ext(kScanHome), "ABC", 2, true},
+      {full, 26, Ext(kScanHome), full, 26, true},
       {"ABC", 2, Ext(kScanEnd), "ABC", 2, true},
       {"ABC", 2, Ext(kScanUp), "ABC", 2, true},
       {"ABC", 2, Ext(kScanDown), "ABC", 2, true},
@@ -256,7 +252,7 @@ TEST_F(TextField, KeyTable) {
     EXPECT_TRUE(CaretAt(shown, c.caretAfter));
     // Esc leaves the old text on the screen: nothing is drawn when it ends.
     const std::string& visible = (c.key.byte == kEsc && !c.key.extended) ? c.before : c.after;
-    EXPECT_EQ(sm::Diff(shown, Expected(visible, c.caretAfter)), "");
+    EXPECT_EQ(FrameDiff(shown, Expected(visible, c.caretAfter)), "");
   }
 }
 
@@ -288,17 +284,91 @@ TEST_F(TextField, AcceptsExactlyTheSixtyEightCharacters) {
   EXPECT_EQ(accepted, 68);
 }
 
-// ------------------------------------------------------------ edge cases
+// ------------------------------------------------------------ key sequences
 
-TEST_F(TextField, CaretStartsBeforeTheFirstCharacter) {
-  Prepare();
-  std::string text = ".INC";
-  PushKeys("AB\r");
-  Run(text);
-  EXPECT_EQ(text, "AB.INC");
-  EXPECT_TRUE(Beeps(0));
-  EXPECT_TRUE(ScriptUsedUp());
+struct SequenceCase {
+  const char* what;
+  std::string before;
+  std::vector<KeyPress> keys;  // the whole script, the closing Enter or Esc too
+  std::string after;
+  int beeps;
+  std::string shown;  // the text left on the screen
+  int caret;          // where the caret is left
+};
+
+TEST_F(TextField, KeySequences) {
+  const std::string full24 = kFull.substr(0, 24);
+  const SequenceCase cases[] = {
+      {"the caret starts before the first character", ".INC", Typed("AB\r"), "AB.INC", 0, "AB.INC",
+       3},
+      {"the length limit of 25", "",
+       Script({Typed(kFull),       // 25 characters, the caret ends at 26
+               Typed("Z"),         // refused
+               {Ext(kScanLeft)},   // 25
+               {Ext(kScanDel)},    // removes Y, the caret stays at 25
+               {Ch(kBackspace)},   // removes X, the caret goes to 24
+               {Ext(kScanLeft)},   // 23
+               {Ext(kScanRight)},  // 24
+               Typed("1"),         // inserted before the caret: ...W1
+               Typed("\r")}),
+       "ABCDEFGHIJKLMNOPQRSTUVW1", 1, "ABCDEFGHIJKLMNOPQRSTUVW1", 25},
+      {"a full field refuses every character but still edits", kFull,
+       Script({Typed("a.9"),  // three refusals at position 1
+               Repeated(Ext(kScanRight), 25),
+               Typed("+"),  // refused at position 26
+               {Ch(kBackspace)},
+               Typed("+"),  // now there is room again
+               Typed("-"),  // and now there is none
+               Typed("\r")}),
+       full24 + "+", 5, full24 + "+", 26},
+      // The old text stays visible, the caret where it stood.
+      {"Esc after typing returns an empty text", "GAME.QNL", Typed("ABC\x1b"), "", 0, "ABCGAME.QNL",
+       4},
+      {"Enter on an empty field returns an empty text", "", Typed("\r"), "", 0, "", 1},
+      {"emptied by editing, then Enter, returns an empty text", "AB",
+       Script({Repeated(Ext(kScanDel), 2), Typed("\r")}), "", 0, "", 1},
+      {"lower case is kept", "", Typed("game.qnl\r"), "game.qnl", 0, "game.qnl", 9},
+      {"space, underscore and slash beep", "", Typed("A B_C/D\r"), "ABCD", 3, "ABCD", 5},
+      {"paths with a drive and backslashes are accepted", "", Typed("C:\\GB\\~SET-1+.QNL\r"),
+       "C:\\GB\\~SET-1+.QNL", 0, "C:\\GB\\~SET-1+.QNL", 18},
+      {"each refused key beeps once", "",
+       Script({{Ch(kBackspace), Ext(kScanDel), Ext(kScanLeft), Ext(kScanRight), Ext(kScanHome)},
+               Typed(" _/\r")}),
+       "", 8, "", 1},
+      // Waiting before the field opens: characters, an Enter, an Esc, and an
+      // extended Delete whose scan code 83 is the value of 'S'; if only its 0
+      // were dropped, the 83 would be typed as S.
+      {"typed-ahead keys are discarded", ".INC",
+       Script({TypedAhead("XY\r"),
+               {AheadExt(kScanDel)},
+               TypedAhead("\x1b"),
+               {AheadExt(kScanLeft)},
+               Typed("Q\r")}),
+       "Q.INC", 0, "Q.INC", 2},
+      // 0, 77 (Right) waiting: kept, it would move the caret, and its 77 would
+      // be M if only the 0 went.
+      {"a typed-ahead extended key goes with both bytes", "AB",
+       Script({{AheadExt(kScanRight)}, Typed("1\r")}), "1AB", 0, "1AB", 2},
+      // Typed ahead of a later read (after the field has started reading):
+      // nothing discards them any more.
+      {"keys typed while the field is open are not discarded", "",
+       Script({Typed("A"), TypedAhead("B"), Typed("\r")}), "AB", 0, "AB", 3},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    std::string text = c.before;
+    PushAll(c.keys);
+    Run(text);
+    EXPECT_EQ(text, c.after);
+    EXPECT_TRUE(Beeps(c.beeps));
+    EXPECT_TRUE(ScriptUsedUp());
+    EXPECT_TRUE(CaretAt(CurrentFrame(), c.caret));
+    EXPECT_EQ(FrameDiff(CurrentFrame(), Expected(c.shown, c.caret)), "");
+  }
 }
+
+// ---------------------------------------------------- before the first key
 
 TEST_F(TextField, CaretIsDrawnAtPositionOneBeforeTheFirstKey) {
   Prepare();
@@ -311,150 +381,7 @@ TEST_F(TextField, CaretIsDrawnAtPositionOneBeforeTheFirstKey) {
   PushKey(kEnter);
   Run(text);
   EXPECT_EQ(text, ".INC");
-  EXPECT_EQ(sm::Diff(atFirstRead, Expected(".INC", 1)), "");
-}
-
-TEST_F(TextField, LengthLimitOfTwentyFive) {
-  Prepare();
-  std::string text;
-  PushKeys(kFull);           // 25 characters, the caret ends at 26
-  PushKeys("Z");             // refused
-  PushExtended(kScanLeft);   // 25
-  PushExtended(kScanDel);    // removes Y, the caret stays at 25
-  PushKey(kBackspace);       // removes X, the caret goes to 24
-  PushExtended(kScanLeft);   // 23
-  PushExtended(kScanRight);  // 24
-  PushKeys("1");             // inserted before the caret: ...W1
-  PushKey(kEnter);
-  Run(text);
-  EXPECT_EQ(text, "ABCDEFGHIJKLMNOPQRSTUVW1");
-  EXPECT_TRUE(Beeps(1));
-  EXPECT_TRUE(ScriptUsedUp());
-  EXPECT_TRUE(CaretAt(CurrentFrame(), 25));
-  EXPECT_EQ(sm::Diff(CurrentFrame(), Expected(text, 25)), "");
-}
-
-TEST_F(TextField, FullFieldRefusesEveryCharacterButStillEdits) {
-  Prepare();
-  std::string text = kFull;
-  PushKeys("a.9");  // three refusals at position 1
-  for (int i = 0; i < 25; ++i) PushExtended(kScanRight);
-  PushKeys("+");  // refused at position 26
-  PushKey(kBackspace);
-  PushKeys("+");  // now there is room again
-  PushKeys("-");  // and now there is none
-  PushKey(kEnter);
-  Run(text);
-  EXPECT_EQ(text, kFull.substr(0, 24) + "+");
-  EXPECT_TRUE(Beeps(5));
-  EXPECT_TRUE(ScriptUsedUp());
-}
-
-TEST_F(TextField, EscAfterTypingReturnsAnEmptyText) {
-  Prepare();
-  std::string text = "GAME.QNL";
-  PushKeys("ABC");
-  PushKey(kEsc);
-  Run(text);
-  EXPECT_EQ(text, "");
-  EXPECT_TRUE(Beeps(0));
-  EXPECT_TRUE(ScriptUsedUp());
-  // The old text stays visible, the caret where it stood.
-  EXPECT_EQ(sm::Diff(CurrentFrame(), Expected("ABCGAME.QNL", 4)), "");
-}
-
-TEST_F(TextField, EnterOnAnEmptyFieldReturnsAnEmptyText) {
-  Prepare();
-  std::string text = "";
-  PushKey(kEnter);
-  Run(text);
-  EXPECT_EQ(text, "");
-  EXPECT_TRUE(Beeps(0));
-  EXPECT_TRUE(ScriptUsedUp());
-  EXPECT_EQ(sm::Diff(CurrentFrame(), Expected("", 1)), "");
-}
-
-TEST_F(TextField, EmptiedByEditingThenEnterReturnsAnEmptyText) {
-  Prepare();
-  std::string text = "AB";
-  PushExtended(kScanDel);
-  PushExtended(kScanDel);
-  PushKey(kEnter);
-  Run(text);
-  EXPECT_EQ(text, "");
-  EXPECT_TRUE(Beeps(0));
-}
-
-TEST_F(TextField, LowerCaseIsKept) {
-  Prepare();
-  std::string text;
-  PushKeys("game.qnl\r");
-  Run(text);
-  EXPECT_EQ(text, "game.qnl");
-  EXPECT_TRUE(Beeps(0));
-}
-
-TEST_F(TextField, SpaceUnderscoreAndSlashBeep) {
-  Prepare();
-  std::string text;
-  PushKeys("A B_C/D\r");
-  Run(text);
-  EXPECT_EQ(text, "ABCD");
-  EXPECT_TRUE(Beeps(3));
-  EXPECT_TRUE(ScriptUsedUp());
-}
-
-TEST_F(TextField, PathsWithDriveAndBackslashAreAccepted) {
-  Prepare();
-  std::string text;
-  PushKeys("C:\\GB\\~SET-1+.QNL\r");
-  Run(text);
-  EXPECT_EQ(text, "C:\\GB\\~SET-1+.QNL");
-  EXPECT_TRUE(Beeps(0));
-}
-
-// --------------------------------------------------------- typed-ahead keys
-
-TEST_F(TextField, TypedAheadKeysAreDiscarded) {
-  Prepare();
-  std::string text = ".INC";
-  // Waiting before the field opens: characters, an Enter, an Esc, and an
-  // extended Delete whose scan code 83 is the value of 'S'; if only its 0
-  // were dropped, the 83 would be typed as S.
-  PushTypedAhead("XY\r");
-  PushTypedAheadExtended(kScanDel);
-  PushTypedAhead("\x1b");
-  PushTypedAheadExtended(kScanLeft);
-  PushKeys("Q\r");
-  Run(text);
-  EXPECT_EQ(text, "Q.INC");
-  EXPECT_TRUE(Beeps(0));
-  EXPECT_TRUE(ScriptUsedUp());
-}
-
-TEST_F(TextField, ATypedAheadExtendedKeyGoesWithBothBytes) {
-  Prepare();
-  std::string text = "AB";
-  // 0, 77 (Right) waiting: kept, it would move the caret, and its 77 would be
-  // M if only the 0 went.
-  PushTypedAheadExtended(kScanRight);
-  PushKeys("1\r");
-  Run(text);
-  EXPECT_EQ(text, "1AB");
-  EXPECT_TRUE(Beeps(0));
-  EXPECT_TRUE(ScriptUsedUp());
-}
-
-TEST_F(TextField, KeysTypedWhileTheFieldIsOpenAreNotDiscarded) {
-  Prepare();
-  std::string text;
-  // Typed ahead of a later read (after the field has started reading):
-  // nothing discards them any more.
-  PushKeys("A");
-  PushTypedAhead("B");
-  PushKeys("\r");
-  Run(text);
-  EXPECT_EQ(text, "AB");
+  EXPECT_EQ(FrameDiff(atFirstRead, Expected(".INC", 1)), "");
 }
 
 TEST_F(TextField, TheFieldIsDrawnBeforeWaitingKeysAreDiscarded) {
@@ -467,8 +394,8 @@ TEST_F(TextField, TheFieldIsDrawnBeforeWaitingKeysAreDiscarded) {
       // already there, the caret not yet.
       Frame f = CurrentFrame();
       Frame e = Expected("AB", 1);
-      for (int r = 0; r < 8; ++r) sm::At(e, kX, kY + r) = sm::At(f, kX, kY + r);
-      sawField = sm::Diff(f, e).empty() && CaretColumns(f).empty();
+      for (int r = 0; r < 8; ++r) pm::At(e, kX, kY + r) = pm::At(f, kX, kY + r);
+      sawField = FrameDiff(f, e).empty() && CaretColumns(f).empty();
     }
   };
   PushTypedAhead("Z");
@@ -488,22 +415,6 @@ TEST_F(TextField, BeepIsOneToneOf500HzFor100Ms) {
   EXPECT_EQ(gPc.tones[0].frequencyHz, 500);
   EXPECT_EQ(gPc.tones[0].durationMs, 100);
   EXPECT_EQ(gPc.toneHz, 0);
-}
-
-TEST_F(TextField, EachRefusedKeyBeepsOnce) {
-  Prepare();
-  std::string text;
-  PushKey(kBackspace);
-  PushExtended(kScanDel);
-  PushExtended(kScanLeft);
-  PushExtended(kScanRight);
-  PushExtended(kScanHome);
-  PushKeys(" _/");
-  PushKey(kEnter);
-  Run(text);
-  EXPECT_EQ(text, "");
-  EXPECT_TRUE(Beeps(8));
-  EXPECT_TRUE(ScriptUsedUp());
 }
 
 TEST_F(TextField, SpeakerIsSilentAtEveryRead) {
@@ -529,40 +440,27 @@ TEST_F(TextField, FrameOutlineAndNothingOutsideIt) {
   Run(text);
   const Frame f = CurrentFrame();
   for (int col = 79; col <= 280; ++col) {
-    EXPECT_EQ(sm::At(f, col, 99), FrameColor) << col;
-    EXPECT_EQ(sm::At(f, col, 108), FrameColor) << col;
+    EXPECT_EQ(pm::At(f, col, 99), FrameColor) << col;
+    EXPECT_EQ(pm::At(f, col, 108), FrameColor) << col;
   }
   for (int row = 99; row <= 108; ++row) {
-    EXPECT_EQ(sm::At(f, 79, row), FrameColor) << row;
-    EXPECT_EQ(sm::At(f, 280, row), FrameColor) << row;
+    EXPECT_EQ(pm::At(f, 79, row), FrameColor) << row;
+    EXPECT_EQ(pm::At(f, 280, row), FrameColor) << row;
   }
-  EXPECT_EQ(sm::DiffOutside(f, before_, 79, 99, 202, 10), "");
+  EXPECT_EQ(pm::DiffOutside(f, before_, 79, 99, 202, 10), "");
 }
 
+// The glyphs' lit pixels in TextColor, the rest of the cells and the cells
+// after the text plain body.
 TEST_F(TextField, TextIsDrawnInTextColorInItsCells) {
   Prepare();
   std::string text = "AB.INC";
   PushKey(kEnter);
   Run(text);
-  const Frame f = CurrentFrame();
-  int lit = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const uint8_t* glyph = RomFont + 8 * static_cast<uint8_t>(text[i]);
-    for (int r = 0; r < 8; ++r) {
-      for (int b = 0; b < 8; ++b) {
-        const int col = kX + 8 * static_cast<int>(i) + b;
-        if (col == kX) continue;  // the caret's column
-        const uint8_t want = (glyph[r] & (0x80 >> b)) ? TextColor : BodyColor;
-        lit += want == TextColor;
-        EXPECT_EQ(sm::At(f, col, kY + r), want) << "char " << i << " row " << r << " bit " << b;
-      }
-    }
-  }
-  EXPECT_GT(lit, 0);
-  // The cells after the text are plain body.
-  for (int col = kX + 8 * 6; col < kX + 8 * kMaxLen; ++col) {
-    for (int r = 0; r < 8; ++r) EXPECT_EQ(sm::At(f, col, kY + r), BodyColor);
-  }
+  const Frame expected = Expected(text, 1);
+  EXPECT_NE(pm::DiffWithin(expected, Expected("", 1), kX, kY, 8 * 6, 8), "")
+      << "the font lights nothing";
+  EXPECT_EQ(pm::DiffWithin(CurrentFrame(), expected, kX, kY, 8 * kMaxLen, 8), "");
 }
 
 TEST_F(TextField, CaretColumnForEveryPosition) {
@@ -581,13 +479,13 @@ TEST_F(TextField, CaretColumnForEveryPosition) {
     SCOPED_TRACE("position " + std::to_string(p));
     const Frame& f = atRead[2 * (p - 1)];
     EXPECT_TRUE(CaretAt(f, p));
-    EXPECT_EQ(sm::Diff(f, Expected(kFull, p)), "");
+    EXPECT_EQ(FrameDiff(f, Expected(kFull, p)), "");
   }
   // At 26 the caret is the frame's right column, rows 100..107 only.
   const Frame& last = atRead[50];
-  for (int r = 100; r <= 107; ++r) EXPECT_EQ(sm::At(last, 280, r), CursorColor);
-  EXPECT_EQ(sm::At(last, 280, 99), FrameColor);
-  EXPECT_EQ(sm::At(last, 280, 108), FrameColor);
+  for (int r = 100; r <= 107; ++r) EXPECT_EQ(pm::At(last, 280, r), CursorColor);
+  EXPECT_EQ(pm::At(last, 280, 99), FrameColor);
+  EXPECT_EQ(pm::At(last, 280, 108), FrameColor);
 }
 
 TEST_F(TextField, CaretOverACharacterReplacesItsLeftColumn) {
@@ -598,7 +496,7 @@ TEST_F(TextField, CaretOverACharacterReplacesItsLeftColumn) {
   Run(text);
   const Frame f = CurrentFrame();
   // Position 2: the left column of the second character's cell.
-  for (int r = 0; r < 8; ++r) EXPECT_EQ(sm::At(f, 88, kY + r), CursorColor);
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(pm::At(f, 88, kY + r), CursorColor);
   EXPECT_TRUE(CaretAt(f, 2));
 }
 
@@ -610,18 +508,15 @@ TEST_F(TextField, RedrawClearsTheWholeInterior) {
   std::fill(std::begin(solid), std::end(solid), uint8_t{0xFF});
   const uint8_t* const font = RomFont;
   RomFont = solid;
-  const Key edits[] = {Ch(kBackspace), Ext(kScanLeft)};
-  for (Key k : edits) {
+  font_ = solid;
+  const KeyPress edits[] = {Ch(kBackspace), Ext(kScanLeft)};
+  for (const KeyPress& k : edits) {
     SCOPED_TRACE(Describe(k));
-    Prepare();
-    std::string text = kFull;
-    for (int i = 0; i < 25; ++i) PushExtended(kScanRight);
-    Push(k);
-    PushKey(kEnter);
-    Run(text);
-    EXPECT_EQ(sm::Diff(CurrentFrame(), Expected(text, 25)), "");
+    std::string text;
+    RunFromTheEnd(k, text);
+    EXPECT_EQ(FrameDiff(CurrentFrame(), Expected(text, 25)), "");
     for (int r = 0; r < 8; ++r) {
-      EXPECT_EQ(sm::At(CurrentFrame(), 279, kY + r), text.size() == 25 ? TextColor : BodyColor);
+      EXPECT_EQ(pm::At(CurrentFrame(), 279, kY + r), text.size() == 25 ? TextColor : BodyColor);
     }
   }
   RomFont = font;
@@ -630,40 +525,17 @@ TEST_F(TextField, RedrawClearsTheWholeInterior) {
 // The caret leaves position 26 by each of the two keys that can move it from
 // there; the frame's column 280 is FrameColor again when the next key is read.
 TEST_F(TextField, FrameColumnIsRepaintedWhenTheCaretLeavesPosition26) {
-  const Key leaving[] = {Ext(kScanLeft), Ch(kBackspace)};
-  for (Key k : leaving) {
+  const KeyPress leaving[] = {Ext(kScanLeft), Ch(kBackspace)};
+  for (const KeyPress& k : leaving) {
     SCOPED_TRACE(Describe(k));
-    Prepare();
-    std::string text = kFull;
-    for (int i = 0; i < 25; ++i) PushExtended(kScanRight);
-    Push(k);
-    PushKey(kEnter);
-    Run(text);
+    std::string text;
+    RunFromTheEnd(k, text);
     const Frame f = CurrentFrame();
     for (int row = 99; row <= 108; ++row) {
-      EXPECT_EQ(sm::At(f, 280, row), FrameColor) << "row " << row;
+      EXPECT_EQ(pm::At(f, 280, row), FrameColor) << "row " << row;
     }
     EXPECT_TRUE(CaretAt(f, 25));
-    EXPECT_EQ(sm::Diff(f, Expected(text, 25)), "");
-  }
-}
-
-// Keys that leave the caret at 26 (refusals) keep it on the frame's column.
-TEST_F(TextField, RefusedKeysAtPosition26KeepTheCaretOnTheFrame) {
-  const Key refused[] = {Ch('A'), Ext(kScanRight), Ext(kScanDel), Ch(' '), Ext(kScanHome)};
-  for (Key k : refused) {
-    SCOPED_TRACE(Describe(k));
-    Prepare();
-    std::string text = kFull;
-    for (int i = 0; i < 25; ++i) PushExtended(kScanRight);
-    Push(k);
-    PushKey(kEnter);
-    Run(text);
-    EXPECT_EQ(text, kFull);
-    EXPECT_TRUE(Beeps(1));
-    const Frame f = CurrentFrame();
-    EXPECT_TRUE(CaretAt(f, 26));
-    EXPECT_EQ(sm::Diff(f, Expected(kFull, 26)), "");
+    EXPECT_EQ(FrameDiff(f, Expected(text, 25)), "");
   }
 }
 
@@ -681,22 +553,8 @@ TEST_F(TextField, FrameColumnAfterTypingToTheEndAndBack) {
   Run(text);
   EXPECT_EQ(text, kFull.substr(0, 24));
   const Frame f = CurrentFrame();
-  for (int row = 99; row <= 108; ++row) EXPECT_EQ(sm::At(f, 280, row), FrameColor) << row;
-  EXPECT_EQ(sm::Diff(f, Expected(text, 25)), "");
-}
-
-// Enter and Esc at 26 draw nothing more: the caret stays where it stood.
-TEST_F(TextField, EndingAtPosition26LeavesTheCaret) {
-  for (uint8_t end : {kEnter, kEsc}) {
-    SCOPED_TRACE(+end);
-    Prepare();
-    std::string text = kFull;
-    for (int i = 0; i < 25; ++i) PushExtended(kScanRight);
-    PushKey(end);
-    Run(text);
-    EXPECT_EQ(text, end == kEnter ? kFull : "");
-    EXPECT_EQ(sm::Diff(CurrentFrame(), Expected(kFull, 26)), "");
-  }
+  for (int row = 99; row <= 108; ++row) EXPECT_EQ(pm::At(f, 280, row), FrameColor) << row;
+  EXPECT_EQ(FrameDiff(f, Expected(text, 25)), "");
 }
 
 }  // namespace

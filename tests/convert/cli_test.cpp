@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "convert_support.h"
+#include "png_fixtures.h"
+#include "support/file_test_support.h"
 
 #ifndef QUARNEL_CONVERT_BIN
 #error "QUARNEL_CONVERT_BIN must name the program under test"
@@ -29,38 +30,34 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-class Cli : public ScratchDirTest {
+class Cli : public TempDirTest {
  protected:
   void TearDown() override {
-    std::remove((dir + ".out").c_str());
-    std::remove((dir + ".err").c_str());
-    ScratchDirTest::TearDown();
+    std::remove((dir->Path() + ".out").c_str());
+    std::remove((dir->Path() + ".err").c_str());
+    TempDirTest::TearDown();
   }
 
   // Runs the program in the scratch directory.
   Outcome Run(const std::vector<std::string>& args) {
-    std::string command = "cd " + ShellQuoted(dir) + " && " + ShellQuoted(QUARNEL_CONVERT_BIN);
+    const std::string& at = dir->Path();
+    std::string command = "cd " + ShellQuoted(at) + " && " + ShellQuoted(QUARNEL_CONVERT_BIN);
     for (const std::string& arg : args) {
       command += " " + ShellQuoted(arg);
     }
-    command += " >" + ShellQuoted(dir + ".out") + " 2>" + ShellQuoted(dir + ".err") + " </dev/null";
+    command += " >" + ShellQuoted(at + ".out") + " 2>" + ShellQuoted(at + ".err") + " </dev/null";
     const int status = std::system(command.c_str());
     Outcome outcome;
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-    ReadBytes(dir + ".out", outcome.out);
-    ReadBytes(dir + ".err", outcome.err);
+    ReadWholeFile(at + ".out", outcome.out);
+    ReadWholeFile(at + ".err", outcome.err);
     return outcome;
   }
 
   void Put(const std::string& name, const std::string& bytes) {
-    ASSERT_TRUE(WriteBytesTo(PathOf(name), bytes));
+    ASSERT_TRUE(WriteWholeFile(PathOf(name), bytes));
   }
 };
-
-std::string SetFile(const CharSet& set) {
-  return std::string("Game Boy 8x8 character set image file.\r\n\x1a", 42) +
-         std::string(reinterpret_cast<const char*>(set.bytes), 4096);
-}
 
 std::string FiveColourPng() {
   std::vector<uint8_t> rgba = FilledRgba(16, 16, {0, 0, 0});
@@ -78,7 +75,8 @@ TEST_F(Cli, BadInputIsOneLineNamingTheFileAndNoOutput) {
     const char* out;
     const char* fault;
   };
-  const std::string badHeader = "Game Boy 8x8 character set image file!" + SetFile({}).substr(38);
+  const std::string badHeader =
+      "Game Boy 8x8 character set image file!" + SetFileBytes({}).substr(38);
   const Case cases[] = {
       {"five.png", FiveColourPng(), "out.qnl",
        "has 5 colours, not all of them grey; a tile has at most 4"},
@@ -92,7 +90,7 @@ TEST_F(Cli, BadInputIsOneLineNamingTheFileAndNoOutput) {
        "is not a set file: its first 42 bytes are not the set file header"},
       {"empty.qnl", "", "out.png",
        "is too short for a set file: 0 bytes, and the header alone takes 42"},
-      {"cut.qnl", SetFile({}).substr(0, 4137), "out.2bpp",
+      {"cut.qnl", SetFileBytes({}).substr(0, 4137), "out.2bpp",
        "is cut short: 4095 of the set's 4096 bytes follow the header"},
       {"junk.png", "GIF89a and then some", "out.asm", "not a readable PNG image (Not a PNG file)"},
   };
@@ -103,7 +101,7 @@ TEST_F(Cli, BadInputIsOneLineNamingTheFileAndNoOutput) {
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, std::string("quarnel-convert: ") + c.in + ": " + c.fault + "\n");
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(Entries(), std::vector<std::string>{c.in}) << "something was written";
+    EXPECT_EQ(DirEntries("."), std::vector<std::string>{c.in}) << "something was written";
     std::remove(PathOf(c.in).c_str());
   }
 }
@@ -134,7 +132,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
       {{"in.qnl", "font.h", "--to", "c"},
        "'font.h': a C source cannot take the name of its own header"},
   };
-  Put("in.qnl", SetFile(RandomSet(20)));
+  Put("in.qnl", SetFileBytes(RandomSet(20)));
   for (const Case& c : cases) {
     std::string joined;
     for (const std::string& arg : c.args) joined += " " + arg;
@@ -143,7 +141,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err,
               std::string("quarnel-convert: ") + c.message + " (see quarnel-convert --help)\n");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"in.qnl"});
+    EXPECT_EQ(DirEntries("."), std::vector<std::string>{"in.qnl"});
   }
 }
 
@@ -165,7 +163,7 @@ TEST_F(Cli, ConvertsAndSaysHowManyTilesItRead) {
   EXPECT_EQ(partial.out, "two.chr: read 2 tiles; tiles 2 to 255 are blank\n");
   EXPECT_EQ(partial.err, "");
   std::string bytes;
-  ASSERT_TRUE(ReadBytes(PathOf("set.qnl"), bytes));
+  ASSERT_TRUE(ReadWholeFile(PathOf("set.qnl"), bytes));
   EXPECT_EQ(bytes.substr(42, 33), std::string(32, '\x7e') + '\0');
 
   // Forms given by option where the endings say nothing.
@@ -175,12 +173,12 @@ TEST_F(Cli, ConvertsAndSaysHowManyTilesItRead) {
   const Outcome back = Run({"--from", "bin", "tiles.dat", "wide.png", "--columns", "256"});
   EXPECT_EQ(back.exitCode, 0) << back.err;
   EXPECT_EQ(back.out, "tiles.dat: read 256 tiles\n");
-  ASSERT_TRUE(ReadBytes(PathOf("wide.png"), bytes));
+  ASSERT_TRUE(ReadWholeFile(PathOf("wide.png"), bytes));
   EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\x08\0\0\0\0\x08", 8)) << "not 2048 by 8";
 
   const Outcome source = Run({"set.qnl", "My Tiles.c"});
   EXPECT_EQ(source.exitCode, 0) << source.err;
-  ASSERT_TRUE(ReadBytes(PathOf("My Tiles.h"), bytes));
+  ASSERT_TRUE(ReadWholeFile(PathOf("My Tiles.h"), bytes));
   EXPECT_NE(bytes.find("extern const unsigned char My_Tiles[4096];"), std::string::npos);
 }
 

@@ -6,7 +6,8 @@
 
 #include <sstream>
 
-#include "convert_support.h"
+#include "png_fixtures.h"
+#include "support/file_test_support.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(RawTiles, RefusesWhatIsNotATileSet) {
     EXPECT_FALSE(ParseRawTiles(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), set,
                                count, fault));
     EXPECT_EQ(fault, c.fault);
-    EXPECT_EQ(SetDiff(set, before), "") << c.size << " bytes changed the set";
+    EXPECT_TRUE(SameSet(set, before)) << c.size << " bytes changed the set";
   }
 }
 
@@ -287,7 +288,7 @@ TEST(SetFromImageTest, RefusesWhatCannotBeASet) {
     const ReadImage read = Read(c.image);
     EXPECT_FALSE(read.ok) << c.what;
     EXPECT_EQ(read.fault, c.fault) << c.what;
-    EXPECT_EQ(SetDiff(read.set, RandomSet(3)), "") << c.what << " changed the set";
+    EXPECT_TRUE(SameSet(read.set, RandomSet(3))) << c.what << " changed the set";
   }
   EXPECT_TRUE(Read(Image(8, 8 * 256, {0, 0, 0})).ok);
   EXPECT_TRUE(Read(Image(2048, 8, {0, 0, 0})).ok);

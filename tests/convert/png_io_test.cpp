@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "convert_support.h"
+#include "png_fixtures.h"
+#include "support/file_test_support.h"
 
 namespace {
 

@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "convert_support.h"
+#include "support/file_test_support.h"
 #include "support/include_examples.h"
 
 namespace {
@@ -21,7 +20,7 @@ struct FormCase {
 constexpr FormCase kReadable[] = {
     {Format::kSet, ".qnl"}, {Format::kRaw, ".2bpp"}, {Format::kPng, ".png"}};
 
-class RoundTrip : public ScratchDirTest {
+class RoundTrip : public TempDirTest {
  protected:
   bool Write(const std::string& path, Format format, const CharSet& set,
              const ConvertOptions& options = {}) {
@@ -57,7 +56,7 @@ TEST_F(RoundTrip, EveryPairOfReadableFormsKeepsTheSet) {
         EXPECT_EQ(tiles, 256);
         ASSERT_TRUE(Write(out, to.format, middle));
         ASSERT_TRUE(Read(out, to.format, back, tiles));
-        EXPECT_EQ(SetDiff(back, original), "");
+        EXPECT_TRUE(SameSet(back, original));
       }
     }
   }
@@ -73,7 +72,7 @@ TEST_F(RoundTrip, EveryImageWidthReadsBack) {
     CharSet back;
     int tiles = 0;
     ASSERT_TRUE(Read(path, Format::kPng, back, tiles));
-    EXPECT_EQ(SetDiff(back, original), "") << columns << " columns";
+    EXPECT_TRUE(SameSet(back, original)) << columns << " columns";
   }
 }
 
@@ -81,14 +80,14 @@ TEST_F(RoundTrip, SetAndIncludeFilesAreTheEditorsOwn) {
   const CharSet set = RandomSet(13);
   std::string bytes;
   ASSERT_TRUE(Write(PathOf("a.qnl"), Format::kSet, set));
-  ASSERT_TRUE(ReadBytes(PathOf("a.qnl"), bytes));
+  ASSERT_TRUE(ReadWholeFile(PathOf("a.qnl"), bytes));
   EXPECT_EQ(bytes, std::string("Game Boy 8x8 character set image file.\r\n\x1a", 42) +
                        std::string(reinterpret_cast<const char*>(set.bytes), 4096));
 
   // The include file is held to one written out by hand, not to the
   // formatter that wrote it.
   ASSERT_TRUE(Write(PathOf("a.inc"), Format::kInclude, WithIncludeExamples(CharSet{})));
-  ASSERT_TRUE(ReadBytes(PathOf("a.inc"), bytes));
+  ASSERT_TRUE(ReadWholeFile(PathOf("a.inc"), bytes));
   EXPECT_EQ(bytes.size(), 23249u);
   EXPECT_EQ(bytes, IncludeFileOfExamples());
 }
@@ -99,11 +98,11 @@ TEST_F(RoundTrip, SetFileHeaderIsReadWithTheEditorsRules) {
   const std::string file = std::string("GAME BOY 8X8 CHARACTER SET IMAGE FILE.\r\n\x1a", 42) +
                            std::string(reinterpret_cast<const char*>(set.bytes), 4096) +
                            "trailing bytes";
-  ASSERT_TRUE(WriteBytesTo(PathOf("upper.qnl"), file));
+  ASSERT_TRUE(WriteWholeFile(PathOf("upper.qnl"), file));
   CharSet back;
   int tiles = 0;
   ASSERT_TRUE(Read(PathOf("upper.qnl"), Format::kSet, back, tiles));
-  EXPECT_EQ(SetDiff(back, set), "");
+  EXPECT_TRUE(SameSet(back, set));
 }
 
 TEST_F(RoundTrip, SetFileFaultsSayWhatIsWrong) {
@@ -122,14 +121,14 @@ TEST_F(RoundTrip, SetFileFaultsSayWhatIsWrong) {
        "is cut short: 100 of the set's 4096 bytes follow the header"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(WriteBytesTo(PathOf(c.name), c.bytes));
+    ASSERT_TRUE(WriteWholeFile(PathOf(c.name), c.bytes));
     const CharSet before = RandomSet(15);
     CharSet set = before;
     int tiles = 0;
     std::string fault;
     EXPECT_FALSE(ReadSet(PathOf(c.name), Format::kSet, {}, set, tiles, fault)) << c.name;
     EXPECT_EQ(fault, c.fault) << c.name;
-    EXPECT_EQ(SetDiff(set, before), "") << c.name;
+    EXPECT_TRUE(SameSet(set, before)) << c.name;
   }
   CharSet set;
   int tiles = 0;
@@ -147,17 +146,17 @@ TEST_F(RoundTrip, CSourceAndHeaderAreWrittenTogetherOrNotAtAll) {
   EXPECT_FALSE(WriteSet(PathOf("blocked.c"), Format::kC, {}, set, faultPath, fault));
   EXPECT_EQ(faultPath, PathOf("blocked.c"));
   EXPECT_EQ(fault, "cannot be written: it is not a regular file");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"blocked.c"});
+  EXPECT_EQ(DirEntries("."), std::vector<std::string>{"blocked.c"});
 
-  ASSERT_TRUE(WriteBytesTo(PathOf("blocked.h"), "old header\n"));
+  ASSERT_TRUE(WriteWholeFile(PathOf("blocked.h"), "old header\n"));
   EXPECT_FALSE(WriteSet(PathOf("blocked.c"), Format::kC, {}, set, faultPath, fault));
   std::string header;
-  ASSERT_TRUE(ReadBytes(PathOf("blocked.h"), header));
+  ASSERT_TRUE(ReadWholeFile(PathOf("blocked.h"), header));
   EXPECT_EQ(header, "old header\n");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"blocked.c", "blocked.h"}));
+  EXPECT_EQ(DirEntries("."), (std::vector<std::string>{"blocked.c", "blocked.h"}));
 
   ASSERT_TRUE(Write(PathOf("good.c"), Format::kC, set));
-  EXPECT_TRUE(Exists(PathOf("good.h")));
+  EXPECT_TRUE(PathExists(PathOf("good.h")));
 }
 
 TEST_F(RoundTrip, WriteFaultsNameTheReason) {
@@ -170,21 +169,18 @@ TEST_F(RoundTrip, WriteFaultsNameTheReason) {
 }
 
 // The editor would drop "A:" from a name it is given and take a backslash as
-// a separator; the converter's names are host paths and keep both.
+// a separator; the converter's names are host paths and keep both. They are
+// relative here, so they land in the test's own working directory.
 TEST_F(RoundTrip, HostPathsAreUsedAsGiven) {
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
   const CharSet set = RandomSet(18);
   const bool wrote = Write("A:drive.qnl", Format::kSet, set) && Write("B:x.c", Format::kC, set) &&
                      Write("back\\slash.inc", Format::kInclude, set);
   CharSet back;
   int tiles = 0;
   const bool read = wrote && Read("A:drive.qnl", Format::kSet, back, tiles);
-  ASSERT_EQ(chdir(previous), 0);
   ASSERT_TRUE(read);
-  EXPECT_EQ(SetDiff(back, set), "");
-  EXPECT_EQ(Entries(),
+  EXPECT_TRUE(SameSet(back, set));
+  EXPECT_EQ(DirEntries("."),
             (std::vector<std::string>{"A:drive.qnl", "B:x.c", "B:x.h", "back\\slash.inc"}));
 }
 

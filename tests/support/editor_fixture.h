@@ -3,32 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
 #include <string>
 
 #include "screen/draw.h"
 #include "screen/strip.h"
 #include "shell/editor.h"
+#include "support/pixel_model.h"
 #include "support/scripted_pc.h"
-
-using Frame = std::array<uint8_t, 64000>;
-
-// "" when the frames are equal, else where and how much they differ.
-inline std::string FrameDiff(const Frame& actual, const Frame& expected) {
-  int count = 0;
-  int first = -1;
-  for (int i = 0; i < 64000; ++i) {
-    if (actual[i] != expected[i]) {
-      if (first < 0) first = i;
-      ++count;
-    }
-  }
-  if (count == 0) return "";
-  return std::to_string(count) + " pixels differ, first at (" + std::to_string(first % 320) + ", " +
-         std::to_string(first / 320) + "): " + std::to_string(actual[first]) + " instead of " +
-         std::to_string(expected[first]);
-}
 
 // The program read exactly the script, no more.
 inline ::testing::AssertionResult ScriptUsedUp() {

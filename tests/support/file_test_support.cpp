@@ -1,5 +1,6 @@
-// Temporary working directories and file helpers for the file tests. Each test
-// gets a directory of its own, so tests that run in parallel never meet.
+// Temporary working directories and file helpers for the file and converter
+// tests. Each test gets a directory of its own, so tests that run in parallel
+// never meet.
 #include "support/file_test_support.h"
 
 #include <dirent.h>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <random>
 #include <system_error>
+
+#include "pc/pc.h"
 
 ScopedTempDir::ScopedTempDir() {
   char cwd[PATH_MAX];
@@ -67,6 +70,11 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   return !out.fail();
 }
 
+bool PathExists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
 ::testing::AssertionResult FileHolds(const std::string& path, const std::string& expected) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
@@ -114,6 +122,22 @@ CharSet FilledSet(uint8_t value) {
   return set;
 }
 
-bool SameSet(const CharSet& a, const CharSet& b) {
-  return std::memcmp(a.bytes, b.bytes, kCharSetBytes) == 0;
+CharSet StartUpSet() {
+  const uint8_t* font = GetRomFont();
+  CharSet set;
+  for (std::size_t i = 0; i < kCharSetBytes; ++i) {
+    set.bytes[i] = font[8 * (i / kCharBytes) + i % kCharBytes / 2];
+  }
+  return set;
+}
+
+::testing::AssertionResult SameSet(const CharSet& actual, const CharSet& expected) {
+  for (std::size_t i = 0; i < kCharSetBytes; ++i) {
+    if (actual.bytes[i] != expected.bytes[i]) {
+      return ::testing::AssertionFailure()
+             << "tile " << i / kCharBytes << " byte " << i % kCharBytes << ": " << +actual.bytes[i]
+             << " instead of " << +expected.bytes[i];
+    }
+  }
+  return ::testing::AssertionSuccess();
 }

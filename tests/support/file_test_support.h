@@ -1,5 +1,6 @@
-// For tests that touch files: a fresh working directory per test, whole-file
-// helpers, and set files and sets built independently of the code under test.
+// For tests that touch files, the editor's and the converter's alike: a fresh
+// working directory per test, whole-file helpers, and set files and sets
+// built independently of the code under test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,23 +32,37 @@ class ScopedTempDir {
   bool entered = false;
 };
 
-// A test that runs in its own fresh working directory.
-class TempDirTest : public ::testing::Test {
+// `Base` run in its own fresh working directory: the directory is entered
+// before Base's set-up, so whatever that set-up writes lands in it too, and
+// left only after Base's tear-down.
+template <typename Base>
+class InTempDir : public Base {
  protected:
   void SetUp() override {
     dir = std::make_unique<ScopedTempDir>();
     ASSERT_TRUE(dir->Ok()) << "no temporary working directory";
+    Base::SetUp();
   }
-  void TearDown() override { dir.reset(); }
+  void TearDown() override {
+    Base::TearDown();
+    dir.reset();
+  }
+
+  // `name` inside the directory, as an absolute path.
+  std::string PathOf(const std::string& name) const { return dir->Path() + "/" + name; }
 
   std::unique_ptr<ScopedTempDir> dir;
 };
+
+using TempDirTest = InTempDir<::testing::Test>;
 
 // The whole file, or false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 // The whole file, or "<unreadable>" when it cannot be read.
 std::string FileBytes(const std::string& path);
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
+// Whether anything, a directory too, is there under that name.
+bool PathExists(const std::string& path);
 // Whether the file holds exactly `expected`; on failure, the sizes and the
 // first offset that differs rather than thousands of bytes.
 ::testing::AssertionResult FileHolds(const std::string& path, const std::string& expected);
@@ -61,4 +76,7 @@ std::string SetFileBytes(const CharSet& set);
 std::string SetBytes(const CharSet& set);
 
 CharSet FilledSet(uint8_t value);
-bool SameSet(const CharSet& a, const CharSet& b);
+// The set the editor starts with: each row of the ROM font in both planes.
+CharSet StartUpSet();
+// Whether the sets are equal; on failure, the first tile and byte that differ.
+::testing::AssertionResult SameSet(const CharSet& actual, const CharSet& expected);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "files/export.h"
@@ -128,21 +127,13 @@ void CheckThroughToolchain(const CharSet& set, const std::string& what) {
       << "the label is not at the start of the set";
 }
 
-class IncludeFileToolchain : public EditorFixture {
+class IncludeFileToolchain : public InTempDir<EditorFixture> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ToolFound("sdasgb") && ToolFound("sdldgb"))
         << "sdasgb and sdldgb (Debian package sdcc) are needed: run scripts/install-deps";
-    dir = std::make_unique<ScopedTempDir>();
-    ASSERT_TRUE(dir->Ok()) << "no temporary working directory";
-    EditorFixture::SetUp();
+    InTempDir<EditorFixture>::SetUp();
   }
-  void TearDown() override {
-    EditorFixture::TearDown();
-    dir.reset();
-  }
-
-  std::unique_ptr<ScopedTempDir> dir;
 };
 
 TEST_F(IncludeFileToolchain, TheStartUpSetLinksToItsBytes) {

@@ -31,6 +31,7 @@
 #include "screen/draw.h"
 #include "shell/editor.h"
 #include "support/file_test_support.h"
+#include "support/pixel_model.h"
 #include "support/scripted_pc.h"
 
 namespace {
@@ -135,8 +136,6 @@ bool PushNamedKey(std::string_view name) {
   }
   return false;
 }
-
-using Frame = std::array<uint8_t, kScreenBytes>;
 
 // Whether `draw` leaves the frame as it is: it shows what `draw` draws.
 template <typename Draw>
@@ -354,20 +353,8 @@ int Check(const std::string& dir) {
     std::string error = RunScenario(s, frame);
     if (error.empty()) ReadFrame(dir + "/" + s.name + ".pgm", stored, error);
     if (error.empty() && frame != stored) {
-      int count = 0;
-      int first = -1;
-      for (int i = 0; i < kScreenBytes; ++i) {
-        if (frame[i] != stored[i]) {
-          if (first < 0) first = i;
-          ++count;
-        }
-      }
-      std::ostringstream why;
-      why << count << " pixels differ from the stored frame, first at (" << first % kScreenWidth
-          << ", " << first / kScreenWidth << "): palette index " << +frame[first] << " instead of "
-          << +stored[first] << "; if the change is meant, rewrite the frames with "
-          << "`expected_frames " << dir << "`";
-      error = why.str();
+      error = "against the stored frame, " + FrameDiff(frame, stored) +
+              "; if the change is meant, rewrite the frames with `expected_frames " + dir + "`";
     }
     if (!error.empty()) {
       std::fprintf(stderr, "FAIL: %s: %s\n", s.name, error.c_str());
