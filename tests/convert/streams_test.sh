@@ -27,7 +27,13 @@ one_line() {  # WHAT TEXT
 
 # AddressSanitizer reserves terabytes of address space, so an address-space
 # limit cannot be set on its builds; the memory cases then run without it.
-if nm "$CONVERT" 2>/dev/null | grep -q __asan_init; then
+# (grep reads all of nm's output: a grep -q that stops early would fail the
+# pipeline through nm's broken pipe.)
+asan=false
+if nm "$CONVERT" 2>/dev/null | grep __asan_init >/dev/null; then
+  asan=true
+fi
+if $asan; then
   limited() { "$@"; }
 else
   limited() { (ulimit -v 60000 && "$@"); }
@@ -109,7 +115,7 @@ expect 0 "a set file with bytes after the set"
 cmp -s long.2bpp expected.2bpp || fail "the bytes after the set changed the set"
 
 # Memory running out is one line naming the file, and exit code 1.
-if ! nm "$CONVERT" 2>/dev/null | grep -q __asan_init; then
+if ! $asan; then
   code=0
   (ulimit -v 15000 && timeout 10 "$CONVERT" huge.png huge.qnl) >out 2>err || code=$?
   expect 1 "out of memory"

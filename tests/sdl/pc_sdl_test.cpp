@@ -32,11 +32,16 @@ SDL_Window* LayerWindow() {
 // Sets an environment variable for one scope, putting the old value back.
 class ScopedEnv {
  public:
+  // A null value unsets the variable for the scope.
   ScopedEnv(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);
     hadOld_ = old != nullptr;
     if (hadOld_) old_ = old;
-    setenv(name, value, 1);
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
   }
   ~ScopedEnv() {
     if (hadOld_) {
@@ -551,6 +556,40 @@ TEST(PcSdlOpenTest, ReportsWhyThereIsNoDisplay) {
   EXPECT_NE(LayerWindow(), nullptr);
   SetTextMode();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+// With no display at all SDL falls back to drivers that show nothing; the
+// editor would run unseen until killed. Only a user who names such a driver
+// gets it.
+TEST(PcSdlOpenTest, AFallbackWithoutADisplayIsRefusedUnlessAskedFor) {
+  char runtimeDir[] = "/tmp/quarnel-no-display-XXXXXX";
+  ASSERT_NE(mkdtemp(runtimeDir), nullptr);
+  // An empty runtime directory: no Wayland compositor can be found there, and
+  // none of the probing complains about a missing one.
+  ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeDir);
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  struct Case {
+    const char* driver;  // SDL_VIDEODRIVER; null: not set
+    bool opens;
+  };
+  const Case cases[] = {{nullptr, false}, {"offscreen", true}, {"dummy", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver ? c.driver : "(not set)");
+    ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
+    const char* reason = nullptr;
+    const bool opened = SetGraphicsMode(&reason);
+    EXPECT_EQ(opened, c.opens) << (reason ? reason : "");
+    if (opened) {
+      SetTextMode();
+    } else {
+      ASSERT_NE(reason, nullptr);
+      EXPECT_NE(std::string(reason).find("no display"), std::string::npos) << reason;
+      EXPECT_EQ(LayerWindow(), nullptr);
+      EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
+  }
+  rmdir(runtimeDir);
 }
 
 TEST(PcSdlOpenTest, NoSoundDeviceIsNoObstacle) {
