@@ -3,6 +3,7 @@
 #include "shell/file_commands.h"
 
 #include <string>
+#include <string_view>
 
 #include "dialogs/dialogs.h"
 #include "files/export.h"
@@ -18,20 +19,20 @@ void SetCurrentFileName(const std::string& name) {
   ShowFileName(gEditor.fileName);
 }
 
+// The name a save or an export goes to, `name` offered; false when the user
+// gave none or would not replace the file that has it.
+bool AskWriteName(std::string_view title, std::string& name) {
+  AskFileName(title, name);
+  return !name.empty() && (!FileExists(name) || AskToReplaceFile());
+}
+
 }  // namespace
 
 bool AskToReplaceFile() { return AskYesNo("File Already Exists!", "Replace existing file? (Y/N)"); }
 
 bool SaveCommand() {
   std::string name = gEditor.fileName.empty() ? ".QNL" : gEditor.fileName;
-  AskFileName("Enter File Name To Save", name);
-  if (name.empty()) {
-    return false;
-  }
-  if (FileExists(name) && !AskToReplaceFile()) {
-    return false;
-  }
-  if (!WriteSetFile(name, *gEditor.charSet)) {
+  if (!AskWriteName("Enter File Name To Save", name) || !WriteSetFile(name, *gEditor.charSet)) {
     return false;
   }
   SetCurrentFileName(name);
@@ -54,12 +55,6 @@ bool LoadCommand() {
 
 bool ExportCommand() {
   std::string name = ".INC";
-  AskFileName("Enter File Name To Export", name);
-  if (name.empty()) {
-    return false;
-  }
-  if (FileExists(name) && !AskToReplaceFile()) {
-    return false;
-  }
-  return WriteIncludeFile(name, *gEditor.charSet);
+  return AskWriteName("Enter File Name To Export", name) &&
+         WriteIncludeFile(name, *gEditor.charSet);
 }
