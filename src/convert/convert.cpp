@@ -27,7 +27,8 @@ namespace {
 // first 4,138 are read.
 bool ReadSetForm(const std::string& path, CharSet& set, std::string& fault) {
   std::string bytes;
-  if (!ReadInput(path, kSetFileBytes, bytes, fault)) {
+  bool longer = false;
+  if (!ReadInput(path, kSetFileBytes, LongerInput::kTakeTheFirst, bytes, longer, fault)) {
     return false;
   }
   const std::size_t size = bytes.size();
@@ -43,10 +44,11 @@ bool ReadSetForm(const std::string& path, CharSet& set, std::string& fault) {
 bool ReadPngForm(const std::string& path, const ConvertOptions& options, CharSet& set,
                  int& tileCount, std::string& fault) {
   std::string bytes;
-  if (!ReadInput(path, kMaxPngFileBytes + 1, bytes, fault)) {
+  bool longer = false;
+  if (!ReadInput(path, kMaxPngFileBytes, LongerInput::kRefuse, bytes, longer, fault)) {
     return false;
   }
-  if (bytes.size() > kMaxPngFileBytes) {
+  if (longer) {
     fault = "is larger than 16 MiB, more than any PNG image of 256 tiles needs";
     return false;
   }
@@ -94,7 +96,9 @@ bool WriteCPair(const std::string& path, const std::string& label, const CharSet
   struct stat info {};
   const bool hadHeader = stat(headerPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   std::string oldHeader;
-  if (hadHeader && !ReadInput(headerPath, kMaxPngFileBytes + 1, oldHeader, fault)) {
+  bool longer = false;
+  if (hadHeader && !ReadInput(headerPath, kMaxPngFileBytes, LongerInput::kTakeTheFirst, oldHeader,
+                              longer, fault)) {
     faultPath = headerPath;
     fault += " (it would be replaced)";
     return false;
@@ -131,10 +135,11 @@ bool ReadSet(const std::string& path, Format format, const ConvertOptions& optio
       return ReadSetForm(path, set, fault);
     case Format::kRaw: {
       std::string bytes;
-      if (!ReadInput(path, kCharSetBytes + 1, bytes, fault)) {
+      bool longer = false;
+      if (!ReadInput(path, kCharSetBytes, LongerInput::kRefuse, bytes, longer, fault)) {
         return false;
       }
-      if (bytes.size() > kCharSetBytes) {
+      if (longer) {
         fault = "holds more than 256 tiles (4096 bytes)";
         return false;
       }

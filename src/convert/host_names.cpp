@@ -18,31 +18,25 @@ std::string SystemFault(const char* what, int savedErrno) {
   return std::string(what) + ": " + std::strerror(savedErrno);
 }
 
-// Reads until `maxBytes` arrived or the input ended. The string grows with
-// what arrives, never past `maxBytes`, so that an endless or huge input costs
-// no more memory than the largest one the caller takes.
-bool ReadUpTo(int fd, std::size_t maxBytes, std::size_t sizeHint, std::string& bytes,
-              std::string& fault) {
+// Reads until `maxBytes` arrived or the input ended. The room for all of it
+// is reserved at once: only the pages that data lands in cost memory, and
+// growing step by step would copy, holding two buffers at the end.
+bool ReadUpTo(int fd, std::size_t maxBytes, std::string& bytes, std::string& fault) {
   bytes.clear();
-  bytes.reserve(std::min(maxBytes, sizeHint));
+  bytes.reserve(maxBytes);
   while (bytes.size() < maxBytes) {
-    const std::size_t want = std::min(kReadChunkBytes, maxBytes - bytes.size());
-    if (bytes.capacity() < bytes.size() + want) {
-      bytes.reserve(std::min(maxBytes, std::max(2 * bytes.capacity(), bytes.size() + want)));
-    }
     const std::size_t at = bytes.size();
+    const std::size_t want = std::min(kReadChunkBytes, maxBytes - at);
     bytes.resize(at + want);
     const ssize_t n = read(fd, bytes.data() + at, want);
+    bytes.resize(at + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n < 0 && errno == EINTR) {
-      bytes.resize(at);
       continue;
     }
     if (n < 0) {
       fault = SystemFault("cannot be read", errno);
-      bytes.clear();
       return false;
     }
-    bytes.resize(at + static_cast<std::size_t>(n));
     if (n == 0) {
       break;
     }
@@ -50,12 +44,29 @@ bool ReadUpTo(int fd, std::size_t maxBytes, std::size_t sizeHint, std::string& b
   return true;
 }
 
+// Whether a stream that gave `maxBytes` has more: one byte more is read.
+bool StreamHasMore(int fd, bool& more, std::string& fault) {
+  char extra = 0;
+  for (;;) {
+    const ssize_t n = read(fd, &extra, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fault = SystemFault("cannot be read", errno);
+      return false;
+    }
+    more = n > 0;
+    return true;
+  }
+}
+
 }  // namespace
 
 bool IsStandardStream(const std::string& path) { return path == "-"; }
 
-bool ReadInput(const std::string& path, std::size_t maxBytes, std::string& bytes,
-               std::string& fault) {
+bool ReadInput(const std::string& path, std::size_t maxBytes, LongerInput whenLonger,
+               std::string& bytes, bool& longer, std::string& fault) {
+  bytes.clear();
+  longer = false;
   const bool standard = IsStandardStream(path);
   // Without waiting: opening a FIFO for reading would otherwise wait for a
   // writer that may never come.
@@ -88,10 +99,21 @@ bool ReadInput(const std::string& path, std::size_t maxBytes, std::string& bytes
     fault = SystemFault("cannot be read", errno);
     return finish(false);
   }
-  const std::size_t sizeHint = S_ISREG(info.st_mode) && info.st_size >= 0
-                                   ? static_cast<std::size_t>(info.st_size)
-                                   : kReadChunkBytes;
-  return finish(ReadUpTo(fd, maxBytes, sizeHint, bytes, fault));
+  if (S_ISREG(info.st_mode)) {
+    const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    longer = size > maxBytes;
+    if (longer && whenLonger == LongerInput::kRefuse) {
+      return finish(true);
+    }
+    return finish(ReadUpTo(fd, std::min(size, maxBytes), bytes, fault));
+  }
+  if (!ReadUpTo(fd, maxBytes, bytes, fault)) {
+    return finish(false);
+  }
+  // Only a form that refuses a longer input looks past what it takes: a set
+  // file's writer may go on writing after the set, and is not waited for.
+  return finish(bytes.size() < maxBytes || whenLonger == LongerInput::kTakeTheFirst ||
+                StreamHasMore(fd, longer, fault));
 }
 
 bool WriteStandardOutput(const std::string& bytes, std::string& fault) {

@@ -13,10 +13,14 @@ bool IsStandardStream(const std::string& path);
 // Reads at most `maxBytes` bytes of an input: standard input for "-", else
 // the path opened without waiting, so that a FIFO nobody writes to reads as
 // empty, then read waiting for a slow writer. Regular files, pipes, FIFOs and
-// sockets are read; anything else is refused. A caller that must refuse a
-// longer input asks for one byte more than it takes. `fault` has the reason.
-bool ReadInput(const std::string& path, std::size_t maxBytes, std::string& bytes,
-               std::string& fault);
+// sockets are read; anything else is refused, and `fault` says why.
+// `longer` tells whether the input holds more than `maxBytes`. What is done
+// with a longer input is the form's choice: a set file takes its first bytes;
+// for a form that refuses it, a longer regular file is not read at all, so
+// that a huge one costs nothing.
+enum class LongerInput { kTakeTheFirst, kRefuse };
+bool ReadInput(const std::string& path, std::size_t maxBytes, LongerInput whenLonger,
+               std::string& bytes, bool& longer, std::string& fault);
 
 // Writes all of `bytes` to standard output; `fault` has the reason on failure.
 bool WriteStandardOutput(const std::string& bytes, std::string& fault);

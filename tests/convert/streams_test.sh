@@ -55,7 +55,7 @@ done
 # the converter finds a writer there when it opens it.
 mkfifo slow
 exec 3<>slow
-timeout 10 "$CONVERT" --from qnl slow slow.2bpp >out 2>err &
+timeout 10 "$CONVERT" --from qnl slow slow.2bpp >out 2>err 3>&- &
 converter=$!
 sleep 1
 cat set.qnl >&3
@@ -117,9 +117,10 @@ cmp -s long.2bpp expected.2bpp || fail "the bytes after the set changed the set"
 # Memory running out is one line naming the file, and exit code 1.
 if ! $asan; then
   code=0
-  (ulimit -v 15000 && timeout 10 "$CONVERT" huge.png huge.qnl) >out 2>err || code=$?
+  head -c 1000000 /dev/zero >zeros.png
+  cat zeros.png | (ulimit -v 15000 && timeout 10 "$CONVERT" --from png - out.qnl) >out 2>err || code=$?
   expect 1 "out of memory"
-  one_line "out of memory" "quarnel-convert: huge.png: out of memory"
+  one_line "out of memory" "quarnel-convert: standard input: out of memory"
 fi
 
 # A full standard output is a failure, not a success.
