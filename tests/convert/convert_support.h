@@ -26,6 +26,26 @@ class ScratchDirTest : public ::testing::Test {
   std::string dir;
 };
 
+// Each entry of a directory on a line of its own, sorted: a link with the
+// text it holds, a directory, or a file with its inode and bytes; so that two
+// descriptions are equal only when nothing was replaced, moved or left (with
+// the files held open meanwhile, see HeldFiles).
+std::string DescribeEntries(const std::string& dir);
+
+// Keeps every file of a directory open while it lives. A freed inode number
+// can be given to the next new file, so a copy written over a file may get
+// the old number; while the old file is open, its number stays taken.
+class HeldFiles {
+ public:
+  explicit HeldFiles(const std::string& dir);
+  ~HeldFiles();
+  HeldFiles(const HeldFiles&) = delete;
+  HeldFiles& operator=(const HeldFiles&) = delete;
+
+ private:
+  std::vector<int> fds;
+};
+
 bool ReadBytes(const std::string& path, std::string& bytes);
 bool WriteBytesTo(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);

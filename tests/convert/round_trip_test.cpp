@@ -148,7 +148,14 @@ TEST_F(RoundTrip, CSourceAndHeaderAreWrittenTogetherOrNotAtAll) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"blocked.c"});
 
   ASSERT_TRUE(WriteBytesTo(PathOf("blocked.h"), "old header\n"));
-  EXPECT_FALSE(WriteSet(PathOf("blocked.c"), Format::kC, {}, set, faultPath, fault));
+  const std::string before = DescribeEntries(dir);
+  {
+    const HeldFiles held(dir);
+    EXPECT_FALSE(WriteSet(PathOf("blocked.c"), Format::kC, {}, set, faultPath, fault));
+    // The same file, not a copy (the inode tells): a copy read into memory
+    // could be cut short, and would lose the file's links and owner.
+    EXPECT_EQ(DescribeEntries(dir), before);
+  }
   std::string header;
   ASSERT_TRUE(ReadBytes(PathOf("blocked.h"), header));
   EXPECT_EQ(header, "old header\n");
