@@ -13,6 +13,7 @@
 #include "convert/host_names.h"
 #include "convert/png_io.h"
 #include "convert/temp_cleanup.h"
+#include "convert/write_pair.h"
 #include "files/export.h"
 #include "files/host_file.h"
 #include "files/set_file.h"
@@ -64,6 +65,19 @@ bool ReadPngForm(const std::string& path, const ConvertOptions& options, CharSet
          SetFromImage(image, options.palette, set, tileCount, fault);
 }
 
+// Writes the bytes to a temporary beside the target, for a CommitWrite to
+// come; the caller tracks `pending` for the signal handlers. `fault` is set
+// on failure.
+bool PrepareBytes(const std::string& path, const std::string& bytes, PendingWrite& pending,
+                  std::string& fault) {
+  errno = 0;
+  if (!PrepareWrite(path, bytes.data(), bytes.size(), pending)) {
+    fault = WriteFault(path, errno);
+    return false;
+  }
+  return true;
+}
+
 // Writes through the editor's atomic write, or to standard output for "-",
 // which cannot be atomic; `fault` is set on failure.
 bool WriteBytes(const std::string& path, const std::string& bytes, std::string& fault) {
@@ -71,54 +85,61 @@ bool WriteBytes(const std::string& path, const std::string& bytes, std::string& 
     return WriteStandardOutput(bytes, fault);
   }
   PendingWrite pending;
-  TrackPendingWrite(&pending);
+  const TrackedWriteScope tracked(pending);
+  if (!PrepareBytes(path, bytes, pending, fault)) {
+    return false;
+  }
+  if (gBeforeCommit != nullptr) gBeforeCommit();
   errno = 0;
-  bool ok = PrepareWrite(path, bytes.data(), bytes.size(), pending);
-  if (ok && gBeforeCommit != nullptr) gBeforeCommit();
-  ok = ok && CommitWrite(pending);
-  const int savedErrno = errno;
-  UntrackPendingWrite(&pending);
-  if (!ok) {
-    fault = WriteFault(path, savedErrno);
-  }
-  return ok;
-}
-
-// The header first: if the source then fails, the header is put back as it
-// was, or removed when there was none.
-bool WriteCPair(const std::string& path, const std::string& label, const CharSet& set,
-                std::string& faultPath, std::string& fault) {
-  const std::string headerPath = HeaderPathFor(path);
-  const std::size_t slash = headerPath.rfind('/');
-  const std::string headerName =
-      slash == std::string::npos ? headerPath : headerPath.substr(slash + 1);
-
-  struct stat info {};
-  const bool hadHeader = stat(headerPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  std::string oldHeader;
-  bool longer = false;
-  if (hadHeader && !ReadInput(headerPath, kMaxPngFileBytes, LongerInput::kTakeTheFirst, oldHeader,
-                              longer, fault)) {
-    faultPath = headerPath;
-    fault += " (it would be replaced)";
-    return false;
-  }
-
-  faultPath = headerPath;
-  if (!WriteBytes(headerPath, FormatCHeader(label), fault)) {
-    return false;
-  }
-  faultPath = path;
-  if (!WriteBytes(path, FormatCSource(set, label, headerName), fault)) {
-    std::string ignored;
-    if (hadHeader) {
-      WriteBytes(headerPath, oldHeader, ignored);
-    } else {
-      unlink(headerPath.c_str());
-    }
+  if (!CommitWrite(pending)) {
+    fault = WriteFault(path, errno);
     return false;
   }
   return true;
+}
+
+// Both files are written whole before either is renamed; CommitPair has the
+// order of the renames.
+bool WriteCPair(const std::string& path, const std::string& label, const CharSet& set,
+                std::string& faultPath, std::string& fault) {
+  const std::string headerPath = HeaderPathFor(path);
+  PendingWrite header;
+  PendingWrite source;
+  const TrackedWriteScope trackedHeader(header);
+  const TrackedWriteScope trackedSource(source);
+
+  faultPath = headerPath;
+  if (!PrepareBytes(headerPath, FormatCHeader(label), header, fault)) {
+    return false;
+  }
+  faultPath = path;
+  if (!PrepareBytes(path, FormatCSource(set, label, HeaderNameFor(path)), source, fault)) {
+    AbandonWrite(header);
+    return false;
+  }
+  // Through a link either way, or as two names of one file, the source
+  // would replace its header and include itself.
+  if (SameTarget(header, source)) {
+    AbandonWrite(header);
+    AbandonWrite(source);
+    faultPath = headerPath;
+    fault = "is the same file as " + path + "; a C source and its header must be two files";
+    return false;
+  }
+  if (gBeforeCommit != nullptr) gBeforeCommit();
+  errno = 0;
+  switch (CommitPair(header, source)) {
+    case PairCommit::kDone:
+      return true;
+    case PairCommit::kFirstFailed:
+      faultPath = headerPath;
+      break;
+    case PairCommit::kSecondFailed:
+      faultPath = path;
+      break;
+  }
+  fault = WriteFault(faultPath, errno);
+  return false;
 }
 
 }  // namespace

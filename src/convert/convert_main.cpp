@@ -49,8 +49,9 @@ constexpr const char* kHelp =
     "                    asm (or z80)\n"
     "  --columns N       tiles a row in a PNG written: 1, 2, 4, 8, 16 (the default),\n"
     "                    32, 64, 128 or 256\n"
-    "  --label NAME      the C array or assembler label (default: the C file's base\n"
-    "                    name; charset for assembler)\n"
+    "  --label NAME      the C array or assembler label: a C name, not a keyword,\n"
+    "                    not starting with two underscores (default: the C file's\n"
+    "                    base name made one; charset for assembler)\n"
     "  --palette C0,C1,C2,C3\n"
     "                    the four colours of a PNG read, as RRGGBB in hex, for\n"
     "                    colours 0 (lightest) to 3\n"
@@ -237,9 +238,17 @@ int Run(int argc, char** argv) {
     if (to != Format::kC && to != Format::kAsm) {
       return UsageError("--label is only for a C or assembler output");
     }
-    if (!IsCIdentifier(*line.label)) {
-      return UsageError("--label: '" + PrintableName(*line.label) +
-                        "' is not a name (letters, digits and '_', not starting with a digit)");
+    switch (CheckCLabel(*line.label)) {
+      case CLabelFault::kNone:
+        break;
+      case CLabelFault::kNotAName:
+        return UsageError("--label: '" + PrintableName(*line.label) +
+                          "' is not a name (letters, digits and '_', not starting with a digit)");
+      case CLabelFault::kKeyword:
+        return UsageError("--label: '" + PrintableName(*line.label) + "' is a C keyword");
+      case CLabelFault::kCompilersOwn:
+        return UsageError("--label: '" + PrintableName(*line.label) +
+                          "' starts with two underscores, which C leaves to the compiler");
     }
     options.label = *line.label;
   }
@@ -260,6 +269,14 @@ int Run(int argc, char** argv) {
     if (HeaderPathFor(out) == out) {
       return UsageError("'" + PrintableName(out) +
                         "': a C source cannot take the name of its own header");
+    }
+    // Decided by the name alone, as every usage error is; whether the two
+    // names are one file is a fact of the file system, and a file error.
+    if (!IsIncludeName(HeaderNameFor(out))) {
+      return UsageError("'" + PrintableName(out) + "': the header's name '" +
+                        PrintableName(HeaderNameFor(out)) +
+                        "' cannot stand in #include \"...\": a header's name may hold no \", ', "
+                        "\\, control character or trigraph");
     }
   }
 

@@ -53,6 +53,17 @@ constexpr const char* kCKeywords[] = {
     "union",        "unsigned", "void",          "volatile",  "while",
 };
 
+// The keywords that C99, C11 and C23 spell with '_' and a capital: such
+// names are reserved in every version of C, so a compiler may know them in
+// any mode. And two words of the same effect that are no keywords of the
+// standard: _Pragma, an operator of every C99 preprocessor, and asm, a
+// keyword of GNU C, which a plain `cc` speaks.
+constexpr const char* kMoreCKeywords[] = {
+    "_Alignas",    "_Alignof",       "_Atomic",       "_BitInt",  "_Bool",      "_Complex",
+    "_Decimal128", "_Decimal32",     "_Decimal64",    "_Generic", "_Imaginary", "_Noreturn",
+    "_Pragma",     "_Static_assert", "_Thread_local", "asm",
+};
+
 bool IsIdentifierStart(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
 }
@@ -60,8 +71,9 @@ bool IsIdentifierStart(char ch) {
 bool IsIdentifierChar(char ch) { return IsIdentifierStart(ch) || (ch >= '0' && ch <= '9'); }
 
 bool IsCKeyword(std::string_view text) {
-  return std::any_of(std::begin(kCKeywords), std::end(kCKeywords),
-                     [text](const char* keyword) { return text == keyword; });
+  const auto is = [text](const char* keyword) { return text == keyword; };
+  return std::any_of(std::begin(kCKeywords), std::end(kCKeywords), is) ||
+         std::any_of(std::begin(kMoreCKeywords), std::end(kMoreCKeywords), is);
 }
 
 // Pixel (x, y) of the image as one number, for sorting and look-up.
@@ -193,10 +205,23 @@ std::string FormatRawTiles(const CharSet& set) {
   return std::string(reinterpret_cast<const char*>(set.bytes), kCharSetBytes);
 }
 
-bool IsCIdentifier(std::string_view text) {
-  return !text.empty() && IsIdentifierStart(text[0]) &&
-         std::all_of(text.begin(), text.end(), IsIdentifierChar) && !IsCKeyword(text);
+CLabelFault CheckCLabel(std::string_view text) {
+  if (text.empty() || !IsIdentifierStart(text[0]) ||
+      !std::all_of(text.begin(), text.end(), IsIdentifierChar)) {
+    return CLabelFault::kNotAName;
+  }
+  if (IsCKeyword(text)) {
+    return CLabelFault::kKeyword;
+  }
+  // C leaves every name that starts so to the compiler: sdcc's __at and
+  // __banked, GNU C's __attribute__, the predefined __LINE__ and the like.
+  if (text.size() >= 2 && text[0] == '_' && text[1] == '_') {
+    return CLabelFault::kCompilersOwn;
+  }
+  return CLabelFault::kNone;
 }
+
+bool IsCIdentifier(std::string_view text) { return CheckCLabel(text) == CLabelFault::kNone; }
 
 std::string CIdentifierFromPath(std::string_view path) {
   std::string_view base = BaseName(path);
@@ -205,11 +230,19 @@ std::string CIdentifierFromPath(std::string_view path) {
   for (const char ch : base) {
     name += IsIdentifierChar(ch) ? ch : '_';
   }
-  if (name.empty()) {
+  // Underscores alone say nothing, and "_" would make the header's
+  // _TILE_COUNT macro a name of the compiler's.
+  const std::size_t letters = name.find_first_not_of('_');
+  if (letters == std::string::npos) {
     return "tiles";
   }
   if (!IsIdentifierStart(name[0])) {
     name.insert(0, "_");
+  }
+  // Two leading underscores make a name the compiler's, one does not: the
+  // rest of the name is kept as it is.
+  if (letters > 1) {
+    name.erase(0, letters - 1);
   }
   if (IsCKeyword(name)) {
     name += '_';
@@ -254,6 +287,32 @@ std::string HeaderPathFor(std::string_view sourcePath) {
   std::string_view stem = sourcePath;
   stem.remove_suffix(Ending(sourcePath).size());
   return std::string(stem) + ".h";
+}
+
+std::string HeaderNameFor(std::string_view sourcePath) {
+  return std::string(BaseName(HeaderPathFor(sourcePath)));
+}
+
+bool IsIncludeName(std::string_view name) {
+  if (name.empty()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    // A newline or a '"' ends the name; the standard leaves ' and \ in it
+    // undefined (a backslash is a separator to some compilers); no control
+    // character is a character of C's source.
+    if (byte < 0x20 || byte == 0x7f || byte == '"' || byte == '\'' || byte == '\\') {
+      return false;
+    }
+    // A trigraph is replaced before the name is read, in every strict mode
+    // up to C17: "a??/b.h" is looked for as "a\b.h".
+    if (byte == '?' && i + 2 < name.size() && name[i + 1] == '?' &&
+        std::string_view("=(/)'<!>-").find(name[i + 2]) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string FormatAsmSource(const CharSet& set, std::string_view label) {

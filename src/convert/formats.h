@@ -48,10 +48,21 @@ std::string FormatRawTiles(const CharSet& set);
 
 constexpr const char* kDefaultAsmLabel = "charset";
 
+// Why a name cannot be the label of the C array; the same rules hold for an
+// assembler label.
+enum class CLabelFault {
+  kNone,
+  kNotAName,      // not letters, digits and '_', or a digit first
+  kKeyword,       // a C keyword, from C89 to C23
+  kCompilersOwn,  // two underscores first, which C leaves to the compiler
+};
+CLabelFault CheckCLabel(std::string_view text);
+// True when CheckCLabel finds nothing wrong.
 bool IsCIdentifier(std::string_view text);
-// A file's base name (no directory, no last ending) made into a C
-// identifier: other characters become '_', a leading digit or a C keyword
-// gets a '_' added.
+// A file's base name (no directory, no last ending) made into a label that
+// CheckCLabel takes: other characters become '_', a leading digit gets a '_'
+// before it, leading underscores are cut to one, and a C keyword gets a '_'
+// after it; a name of underscores alone, or none, is "tiles".
 std::string CIdentifierFromPath(std::string_view path);
 
 // `headerName` is the file name the source includes its header by.
@@ -60,6 +71,12 @@ std::string FormatCHeader(std::string_view label);
 // Where the header of a C source goes: the source's path with its ending
 // replaced by ".h" (or ".h" added when it has none).
 std::string HeaderPathFor(std::string_view sourcePath);
+// The header's base name, as the source includes it.
+std::string HeaderNameFor(std::string_view sourcePath);
+// Whether a name can stand between the quotes of #include "..." for every C
+// compiler: no '"', '\'', backslash, control character or trigraph. Spaces
+// and bytes beyond ASCII are taken.
+bool IsIncludeName(std::string_view name);
 
 std::string FormatAsmSource(const CharSet& set, std::string_view label);
 

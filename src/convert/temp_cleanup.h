@@ -11,8 +11,11 @@
 // tracked temporaries, then the signal takes its usual effect.
 void InstallTempCleanup();
 
-// A write whose temporary the handlers remove until it is untracked. At most
-// two at a time (a C source and its header).
+// A write whose temporary the handlers remove until it is untracked: tracked
+// before PrepareWrite, so that the handler sees the temporary's name as soon
+// as the file can exist. At most two at a time (a C source and its header,
+// which are renamed with signals blocked, so a handler only ever sees them
+// before the renames or after them).
 void TrackPendingWrite(PendingWrite* pending);
 void UntrackPendingWrite(PendingWrite* pending);
 
@@ -26,3 +29,14 @@ void InstallOutOfMemoryExit();
 // The file the out-of-memory line names; null for none. The text must live
 // until it is replaced.
 void SetOutOfMemoryName(const char* name);
+
+// Tracks a write for as long as it is in scope; declared after the
+// PendingWrite, so that it is untracked before the write is destroyed.
+struct TrackedWriteScope {
+  explicit TrackedWriteScope(PendingWrite& write) : pending(write) { TrackPendingWrite(&pending); }
+  ~TrackedWriteScope() { UntrackPendingWrite(&pending); }
+  TrackedWriteScope(const TrackedWriteScope&) = delete;
+  TrackedWriteScope& operator=(const TrackedWriteScope&) = delete;
+
+  PendingWrite& pending;
+};

@@ -35,3 +35,38 @@ sdldgb -n -m -i -b _CODE=0x0150 tiles.ihx tiles.rel || fail "sdldgb could not li
 makebin -p tiles.ihx tiles.gb || fail "makebin could not read the link output"
 compare_at tiles.gb "$(symbol_address tiles.map _tiles)" "the SDCC build"
 echo "PASS: the C source gives the set's bytes with ${CC:-cc} and sdcc $port"
+
+# Names at the edge of what C takes: the label made from the file's name, or
+# one given that C allows, and a header name with a space or beyond ASCII in
+# the include. Each pair is built by both compilers, the host's also in its
+# own default dialect, GNU C.
+while IFS='|' read -r file label given; do
+  args=(set.qnl "$file")
+  [[ -z $given ]] || args+=(--label "$given")
+  "$CONVERT" "${args[@]}" >/dev/null || fail "could not write $file"
+  cat >use.c <<C
+#include <stdio.h>
+
+#include "${file%.c}.h"
+
+int main(void) {
+  if (${label}_TILE_COUNT != 256 || sizeof ${label} != 4096) return 3;
+  return fwrite(${label}, 1, sizeof ${label}, stdout) == sizeof ${label} ? 0 : 4;
+}
+C
+  "${CC:-cc}" -std=c99 -Wall -Wextra -pedantic -Werror use.c "$file" -o use ||
+    fail "the host compiler refused $file as $label"
+  ./use >host.bin || fail "the program for $file failed with $?"
+  cmp host.bin expected.2bpp || fail "the array of $file is not the set"
+  "${CC:-cc}" -c "$file" -o use.o || fail "the host compiler's GNU C refused $file"
+  sdcc "$port" -c "$file" -o use.rel || fail "sdcc $port refused $file as $label"
+done <<'CASES'
+_Bool.c|_Bool_|
+asm.c|asm_|
+__x.c|_x|
+my tiles.c|my_tiles|
+é tiles.c|_tiles|
+x.c|_X|_X
+y.c|x__y|x__y
+CASES
+echo "PASS: labels and header names at the edges compile with ${CC:-cc} and sdcc $port"

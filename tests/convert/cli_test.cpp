@@ -2,7 +2,9 @@
 // and which exit code, and that a refusal leaves no file behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +133,27 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
        "'in.qnl': an include file can only be written, not read"},
       {{"in.qnl", "font.h", "--to", "c"},
        "'font.h': a C source cannot take the name of its own header"},
+      {{"in.qnl", "out.c", "--label", "_Bool"}, "--label: '_Bool' is a C keyword"},
+      {{"in.qnl", "out.c", "--label=static_assert"}, "--label: 'static_assert' is a C keyword"},
+      {{"in.qnl", "out.asm", "--label", "while"}, "--label: 'while' is a C keyword"},
+      {{"in.qnl", "out.c", "--label", "__at"},
+       "--label: '__at' starts with two underscores, which C leaves to the compiler"},
+      {{"in.qnl", "a\"b.c"},
+       "'a\"b.c': the header's name 'a\"b.h' cannot stand in #include \"...\": a header's name "
+       "may hold no \", ', \\, control character or trigraph"},
+      {{"in.qnl", "dir/back\\slash.c"},
+       // Names are shown escaped, so a message stays one line.
+       "'dir/back\\\\slash.c': the header's name 'back\\\\slash.h' cannot stand in #include "
+       "\"...\": a header's name may hold no \", ', \\, control character or trigraph"},
+      {{"in.qnl", "two\nlines", "--to", "c"},
+       "'two\\nlines': the header's name 'two\\nlines.h' cannot stand in #include \"...\": a "
+       "header's name may hold no \", ', \\, control character or trigraph"},
+      {{"in.qnl", "Bob's.c"},
+       "'Bob's.c': the header's name 'Bob's.h' cannot stand in #include \"...\": a header's "
+       "name may hold no \", ', \\, control character or trigraph"},
+      {{"in.qnl", "what?\?!.c"},
+       "'what?\?!.c': the header's name 'what?\?!.h' cannot stand in #include \"...\": a "
+       "header's name may hold no \", ', \\, control character or trigraph"},
   };
   Put("in.qnl", SetFileBytes(RandomSet(20)));
   for (const Case& c : cases) {
@@ -142,6 +165,49 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
     EXPECT_EQ(outcome.err,
               std::string("quarnel-convert: ") + c.message + " (see quarnel-convert --help)\n");
     EXPECT_EQ(DirEntries("."), std::vector<std::string>{"in.qnl"});
+  }
+}
+
+// The names differ, but the file system makes them one file: a fault of the
+// files, not of the command line, so exit 1; and nothing is touched.
+TEST_F(Cli, OneFileForSourceAndHeaderIsRefused) {
+  struct Case {
+    const char* what;
+    void (*setUp)(const std::string& at);
+  };
+  const Case cases[] = {
+      {"header-links-to-source",
+       [](const std::string& at) {
+         WriteWholeFile(at + "t.c", "old source\n");
+         symlink("t.c", (at + "t.h").c_str());
+       }},
+      {"source-links-to-header",
+       [](const std::string& at) {
+         WriteWholeFile(at + "t.h", "old header\n");
+         symlink("t.h", (at + "t.c").c_str());
+       }},
+      {"header-links-to-missing-source",
+       [](const std::string& at) { symlink("./t.c", (at + "t.h").c_str()); }},
+      {"hard-links",
+       [](const std::string& at) {
+         WriteWholeFile(at + "t.c", "old source\n");
+         link((at + "t.c").c_str(), (at + "t.h").c_str());
+       }},
+  };
+  Put("in.qnl", SetFileBytes(RandomSet(21)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(mkdir(PathOf(c.what).c_str(), 0755), 0);
+    c.setUp(PathOf(c.what) + "/");
+    const std::string before = DescribeEntries(PathOf(c.what));
+    const HeldFiles held(PathOf(c.what));
+    const std::string source = std::string(c.what) + "/t.c";
+    const Outcome outcome = Run({"in.qnl", source});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "quarnel-convert: " + std::string(c.what) +
+                               "/t.h: is the same file as " + source +
+                               "; a C source and its header must be two files\n");
+    EXPECT_EQ(DescribeEntries(PathOf(c.what)), before);
   }
 }
 

@@ -81,6 +81,18 @@ TEST(CNames, FileNamesBecomeValidIdentifiers) {
       {"a.b/tiles.v2.c", "tiles_v2"},
       {".c", "tiles"},
       {"Fonts/Big Font.c", "Big_Font"},
+      {"_Bool.c", "_Bool_"},
+      {"_Static_assert.c", "_Static_assert_"},
+      {"bool.c", "bool_"},
+      {"asm.c", "asm_"},
+      {"__x.c", "_x"},
+      {"__Bool.c", "_Bool_"},
+      {"--2bpp.c", "_2bpp"},
+      {"_X.c", "_X"},
+      {"x__y.c", "x__y"},
+      {"__.c", "tiles"},
+      {"\xc3\xa9.c", "tiles"},
+      {"\xc3\xa9 tiles.c", "_tiles"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CIdentifierFromPath(c.path), c.label) << c.path;
@@ -91,6 +103,81 @@ TEST(CNames, FileNamesBecomeValidIdentifiers) {
   }
   EXPECT_EQ(HeaderPathFor("out/font.c"), "out/font.h");
   EXPECT_EQ(HeaderPathFor("a.b/font"), "a.b/font.h");
+  EXPECT_EQ(HeaderNameFor("a.b/font.c"), "font.h");
+}
+
+TEST(CNames, LabelsThatCWouldRefuse) {
+  // Typed from the standards, not taken from the code.
+  const char* keywords[] = {
+      // C89
+      "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
+      "enum", "extern", "float", "for", "goto", "if", "int", "long", "register", "return", "short",
+      "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void",
+      "volatile", "while",
+      // C99
+      "inline", "restrict", "_Bool", "_Complex", "_Imaginary",
+      // C11
+      "_Alignas", "_Alignof", "_Atomic", "_Generic", "_Noreturn", "_Static_assert", "_Thread_local",
+      // C23
+      "alignas", "alignof", "bool", "constexpr", "false", "nullptr", "static_assert",
+      "thread_local", "true", "typeof", "typeof_unqual", "_BitInt", "_Decimal32", "_Decimal64",
+      "_Decimal128",
+      // Not keywords, but no array can take the name: C99's operator and GNU C's keyword.
+      "_Pragma", "asm"};
+  for (const char* keyword : keywords) {
+    EXPECT_EQ(CheckCLabel(keyword), CLabelFault::kKeyword) << keyword;
+    EXPECT_FALSE(IsCIdentifier(keyword)) << keyword;
+  }
+  struct Case {
+    const char* label;
+    CLabelFault fault;
+  };
+  const Case cases[] = {
+      {"__at", CLabelFault::kCompilersOwn}, {"__x", CLabelFault::kCompilersOwn},
+      {"__", CLabelFault::kCompilersOwn},   {"__LINE__", CLabelFault::kCompilersOwn},
+      {"", CLabelFault::kNotAName},         {"1a", CLabelFault::kNotAName},
+      {"a-b", CLabelFault::kNotAName},      {"a b", CLabelFault::kNotAName},
+      {"_X", CLabelFault::kNone},           {"x__y", CLabelFault::kNone},
+      {"_x", CLabelFault::kNone},           {"x__", CLabelFault::kNone},
+      {"Int", CLabelFault::kNone},          {"_Bool_", CLabelFault::kNone},
+      {"bool_", CLabelFault::kNone},        {"tiles2", CLabelFault::kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckCLabel(c.label), c.fault) << c.label;
+  }
+}
+
+TEST(CNames, HeaderNamesThatFitAnInclude) {
+  struct Case {
+    std::string name;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"tiles.h", true},
+      {"My Tiles.h", true},
+      {"\xc3\xa9.h", true},
+      {"B:x.h", true},
+      {"a?b.h", true},
+      {"a??b.h", true},
+      {"a?\?.h", true},
+      {"a\"b.h", false},
+      {"a'b.h", false},
+      {"a\\b.h", false},
+      {"a\nb.h", false},
+      {"a\rb.h", false},
+      {"a\tb.h", false},
+      {"a\x7f"
+       "b.h",
+       false},
+      {std::string("a\0b.h", 5), false},
+      {"a?\?/b.h", false},
+      {"a?\?=b.h", false},
+      {"a?\?-.h", false},
+      {"a?\?'.h", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsIncludeName(c.name), c.fits) << c.name;
+  }
 }
 
 CharSet CountingSet() {

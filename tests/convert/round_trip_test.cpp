@@ -149,7 +149,14 @@ TEST_F(RoundTrip, CSourceAndHeaderAreWrittenTogetherOrNotAtAll) {
   EXPECT_EQ(DirEntries("."), std::vector<std::string>{"blocked.c"});
 
   ASSERT_TRUE(WriteWholeFile(PathOf("blocked.h"), "old header\n"));
-  EXPECT_FALSE(WriteSet(PathOf("blocked.c"), Format::kC, {}, set, faultPath, fault));
+  const std::string before = DescribeEntries(".");
+  {
+    const HeldFiles held(".");
+    EXPECT_FALSE(WriteSet(PathOf("blocked.c"), Format::kC, {}, set, faultPath, fault));
+    // The same file, not a copy (the inode tells): a copy read into memory
+    // could be cut short, and would lose the file's links and owner.
+    EXPECT_EQ(DescribeEntries("."), before);
+  }
   std::string header;
   ASSERT_TRUE(ReadWholeFile(PathOf("blocked.h"), header));
   EXPECT_EQ(header, "old header\n");

@@ -4,6 +4,8 @@
 #include "support/file_test_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,4 +142,46 @@ CharSet StartUpSet() {
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+std::string DescribeEntries(const std::string& dir) {
+  std::vector<std::string> lines;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string path = entry.path().string();
+    std::string line = entry.path().filename().string();
+    struct stat info {};
+    char text[4096];
+    if (lstat(path.c_str(), &info) != 0) {
+      line += ": gone";
+    } else if (S_ISLNK(info.st_mode)) {
+      const ssize_t n = readlink(path.c_str(), text, sizeof text);
+      line += " -> " + std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    } else if (S_ISDIR(info.st_mode)) {
+      line += ": a directory";
+    } else {
+      line += ": inode " + std::to_string(info.st_ino) + ", " + FileBytes(path);
+    }
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string description;
+  for (const std::string& line : lines) {
+    description += line + "\n";
+  }
+  return description;
+}
+
+HeldFiles::HeldFiles(const std::string& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      fds.push_back(fd);
+    }
+  }
+}
+
+HeldFiles::~HeldFiles() {
+  for (const int fd : fds) {
+    close(fd);
+  }
 }

@@ -68,6 +68,24 @@ bool PathExists(const std::string& path);
 ::testing::AssertionResult FileHolds(const std::string& path, const std::string& expected);
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> DirEntries(const std::string& path);
+// Each entry of a directory on a line of its own, sorted: a link with the
+// text it holds, a directory, or a file with its inode and bytes; so that two
+// descriptions are equal only when nothing was replaced, moved or left (with
+// the files held open meanwhile, see HeldFiles).
+std::string DescribeEntries(const std::string& dir);
+
+// Keeps every file of a directory open while it lives, so that a file that is
+// replaced cannot hand its inode number to its replacement.
+class HeldFiles {
+ public:
+  explicit HeldFiles(const std::string& dir);
+  ~HeldFiles();
+  HeldFiles(const HeldFiles&) = delete;
+  HeldFiles& operator=(const HeldFiles&) = delete;
+
+ private:
+  std::vector<int> fds;
+};
 
 // The 42 header bytes, spelled out here rather than taken from the code.
 std::string SetFileHeaderBytes();
