@@ -171,4 +171,31 @@ TEST(BiosKeysTest, TypedCharactersArePrintableAscii) {
   }
 }
 
+// A chord's text is typing when the layout made another character with the
+// chord's modifiers (AltGr) than the key gives without them.
+TEST(BiosKeysTest, AChordsTextIsTypingOnlyWhenItIsAnotherCharacter) {
+  struct TextCase {
+    char unmodified;
+    const char* text;
+    bool typing;
+  };
+  const TextCase cases[] = {
+      {'q', "@", true},              // AltGr+Q on a German keyboard
+      {'-', "\\", true},             // AltGr+- where a sender finds the backslash
+      {0, "~", true},                // a key whose own character the platform cannot name
+      {'s', "s", false},             // Alt+S: X11 sends its letter as text too
+      {'s', "S", false},             // with Shift: still the key's own letter
+      {'1', "1", false},             // Ctrl+1
+      {'e', "\xE2\x82\xAC", false},  // a character the editor cannot be given
+      {'a', "", false},              // no text
+      {'a', "ab", false},            // not one key's character
+      {'a', "\r", false},            // a control character
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(std::string(1, c.unmodified) + " / " + c.text);
+    EXPECT_EQ(ChordTextIsTyping(c.unmodified, c.text), c.typing);
+  }
+  EXPECT_FALSE(ChordTextIsTyping('a', nullptr));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The BIOS key table: which bytes each named key gives under each modifier.
 #include "pc/bios_keys.h"
 
+#include "base/ascii.h"
 #include "pc/keys.h"
 
 namespace {
@@ -106,4 +107,12 @@ KeyBytes TranslateKeyPress(const KeyPress& press) {
       break;
   }
   return out;
+}
+
+bool ChordTextIsTyping(char unmodified, const char* text) {
+  if (text == nullptr || text[0] == '\0' || text[1] != '\0' || !IsTypedCharacter(text[0])) {
+    return false;
+  }
+  const auto typed = static_cast<uint8_t>(text[0]);
+  return unmodified == 0 || AsciiUpper(typed) != AsciiUpper(static_cast<uint8_t>(unmodified));
 }

@@ -56,3 +56,14 @@ KeyBytes TranslateKeyPress(const KeyPress& press);
 // given: printable ASCII. Bytes of other characters (128 and up in UTF-8)
 // are dropped.
 constexpr bool IsTypedCharacter(char c) { return c >= 32 && c <= 126; }
+
+// Whether the text that a press with Alt or Ctrl made is typing, and so wins
+// over the chord's bytes. Keyboard layouts make characters with AltGr (right
+// Alt on X11 and Wayland, Option on macOS): AltGr+Q is '@' on a German
+// keyboard, AltGr+- is '' on some British ones. The platform cannot be asked
+// which modifier was AltGr, but it tells what the key gives without Alt and
+// Ctrl (`unmodified`; 0 when it cannot say): the text is typing when it is
+// one typed character that differs from that, letters compared without
+// regard to case so that Shift changes nothing. Alt+S, whose text on X11 is
+// 's', stays a chord.
+bool ChordTextIsTyping(char unmodified, const char* text);

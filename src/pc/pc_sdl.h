@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "pc/bios_keys.h"
 #include "pc/pc.h"
 
 namespace sdl_pc {
@@ -43,6 +44,12 @@ struct SdlPcState {
   // The KEYDOWN just seen was taken as a command or an editing key, so the
   // TEXTINPUT SDL sends right after it for the same press must add nothing.
   bool dropNextText = false;
+  // An Alt or Ctrl chord's bytes, held until SDL's text for the same press
+  // shows whether the layout typed a character with it (AltGr); released as
+  // the chord when no such text comes.
+  KeyBytes heldChord{};
+  char heldUnmodified = 0;  // what the chord's key types without Alt and Ctrl
+  bool holdingChord = false;
 
   SDL_AudioDeviceID audio = 0;  // open only around tones
   bool noSpeaker = false;       // an open failed: stay silent
@@ -78,6 +85,9 @@ uint8_t PopKey();
 // Queues the bytes of a key or text event, and notes what a window event
 // means for the picture.
 void TranslateEvent(const SDL_Event& event);
+// Queues a held chord's bytes: called once SDL has no more events, when no
+// text came for it.
+void ReleaseHeldChord();
 
 // --- Waiting (pc_sdl_wait.cpp) -----------------------------------------------
 

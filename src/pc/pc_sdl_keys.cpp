@@ -74,10 +74,21 @@ KeyPress PressOf(const SDL_Keysym& keysym, bool repeat) {
 // Queues the bytes of a key press. Returns true when SDL's text for the same
 // press, which follows it, must be dropped (the table says when). Keys the
 // table does not drop the text of make no printable text here, so a text
-// that follows them (from an input method, say) is the user's.
+// that follows them (from an input method, say) is the user's. A chord on a
+// key that types a character is held: its text decides (see TranslateText).
 bool TranslateKeyDown(const SDL_Keysym& keysym, bool repeat) {
-  const KeyBytes out = TranslateKeyPress(PressOf(keysym, repeat));
+  ReleaseHeldChord();
+  const KeyPress press = PressOf(keysym, repeat);
+  const KeyBytes out = TranslateKeyPress(press);
   if (out.toggleFullScreen) ToggleFullScreen();
+  if (press.ctrl != press.alt && !press.keypad) {
+    // SDL's key is the one the layout gives without modifiers; a key whose
+    // character is not ASCII (the German ß key) cannot say.
+    gSdl.heldChord = out;
+    gSdl.heldUnmodified = keysym.sym >= 32 && keysym.sym <= 126 ? static_cast<char>(keysym.sym) : 0;
+    gSdl.holdingChord = true;
+    return true;
+  }
   PushKeys(out.bytes, out.count);
   return out.dropText;
 }
@@ -94,6 +105,12 @@ void TranslateText(const char* text) {
 
 void PushChar(uint8_t c) { PushKeys(&c, 1); }
 
+void ReleaseHeldChord() {
+  if (!gSdl.holdingChord) return;
+  gSdl.holdingChord = false;
+  PushKeys(gSdl.heldChord.bytes, gSdl.heldChord.count);
+}
+
 uint8_t PopKey() {
   TraceKeyRead();
   const uint8_t byte = gSdl.keys[gSdl.keyHead];
@@ -109,10 +126,17 @@ void TranslateEvent(const SDL_Event& event) {
       gSdl.dropNextText = TranslateKeyDown(event.key.keysym, event.key.repeat != 0);
       break;
     case SDL_KEYUP:
+      ReleaseHeldChord();
       gSdl.dropNextText = false;
       break;
     case SDL_TEXTINPUT:
-      if (!gSdl.dropNextText) TranslateText(event.text.text);
+      if (gSdl.holdingChord && ChordTextIsTyping(gSdl.heldUnmodified, event.text.text)) {
+        gSdl.holdingChord = false;
+        TranslateText(event.text.text);
+      } else if (!gSdl.dropNextText) {
+        TranslateText(event.text.text);
+      }
+      ReleaseHeldChord();
       gSdl.dropNextText = false;
       break;
     case SDL_QUIT:

@@ -127,6 +127,7 @@ using sdl_pc::gSdl;
 using sdl_pc::NextEvent;
 using sdl_pc::PopKey;
 using sdl_pc::PushChar;
+using sdl_pc::ReleaseHeldChord;
 using sdl_pc::Show;
 using sdl_pc::TakeSignal;
 using sdl_pc::TranslateEvent;
@@ -147,6 +148,8 @@ uint8_t ReadKeyByte() {
     // Also after each event: an expose or resize while we wait is redrawn
     // at once.
     if (!EventsPending()) {
+      ReleaseHeldChord();
+      if (gSdl.keyCount > 0) break;
       Show();
       current = true;
     }
@@ -167,6 +170,7 @@ bool KeyAvailable() {
   if (gSdl.xConnection >= 0) TakeSignal();
   SDL_Event event;
   while (SDL_PollEvent(&event)) TranslateEvent(event);
+  ReleaseHeldChord();
   return gSdl.keyCount > 0;
 }
 

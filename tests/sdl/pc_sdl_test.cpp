@@ -201,6 +201,34 @@ const KeyCase kKeyCases[] = {
       {SDLK_m, KMOD_LALT, "m"}},
      {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 50}},
     {"Ctrl+Alt is AltGr: its text stands", {{SDLK_q, KMOD_LCTRL | KMOD_RALT, "@"}}, {'@'}},
+    // AltGr on X11 and Wayland is the right Alt: the key is the one the
+    // layout gives without it, the text the character it makes.
+    {"German AltGr: @ \\ ~ { |",
+     {{SDLK_q, KMOD_RALT, "@"},
+      {223, KMOD_RALT, "\\"},  // the ß key
+      {SDLK_PLUS, KMOD_RALT, "~"},
+      {SDLK_7, KMOD_RALT, "{"},
+      {SDLK_LESS, KMOD_RALT, "|"}},
+     {'@', '\\', '~', '{', '|'}},
+    {"French AltGr: @ \\ ~ { |",
+     {{224, KMOD_RALT, "@"},  // the à key
+      {SDLK_UNDERSCORE, KMOD_RALT, "\\"},
+      {233, KMOD_RALT, "~"},  // the é key
+      {SDLK_QUOTE, KMOD_RALT, "{"},
+      {SDLK_MINUS, KMOD_RALT, "|"}},
+     {'@', '\\', '~', '{', '|'}},
+    {"Spanish AltGr: @ \\ ~ { |",
+     {{SDLK_2, KMOD_RALT, "@"},
+      {186, KMOD_RALT, "\\"},  // the º key
+      {SDLK_4, KMOD_RALT, "~"},
+      {180, KMOD_RALT, "{"},  // the ´ key
+      {SDLK_1, KMOD_RALT, "|"}},
+     {'@', '\\', '~', '{', '|'}},
+    {"British AltGr+- as the sender picks it: \\", {{SDLK_MINUS, KMOD_RALT, "\\"}}, {'\\'}},
+    {"Alt with its key's own text stays a chord, Shift or not",
+     {{SDLK_s, KMOD_LALT, "s"}, {SDLK_s, KMOD_LALT | KMOD_LSHIFT, "S"}},
+     {0, 31, 0, 31}},
+    {"a chord's non-ASCII text is no typing", {{SDLK_e, KMOD_RALT, "\xE2\x82\xAC"}}, {0, 18}},
     // What the layer drops for one key must not cost the next key its text.
     {"after Ctrl+letter without text the next text counts",
      {{SDLK_a, KMOD_LCTRL}, {SDLK_b, KMOD_NONE, "b"}},
