@@ -1,6 +1,6 @@
 // For the converter's tests: a scratch directory per test, whole files, the
 // two sets every form is tried with, and PNG images made with libpng itself
-// rather than with the code under test.
+// or byte by byte, rather than with the code under test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "charset/charset.h"
 #include "convert/formats.h"
+#include "support/crafted_png.h"
 #include "support/random_set.h"
 
 // A test with a fresh directory of its own, removed afterwards.
@@ -40,3 +41,22 @@ std::string MakeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba)
 // An RGBA image of one colour.
 std::vector<uint8_t> FilledRgba(int width, int height, Rgb colour);
 void PutRgba(std::vector<uint8_t>& rgba, int width, int x, int y, Rgb colour, uint8_t alpha = 255);
+
+// A PNG of any kind through libpng's full writer, interlaced by libpng when
+// asked. `samples` are each pixel's samples row by row, as many as the colour
+// type has channels (a palette index counts as one), each below 2^bitDepth.
+struct PngSpec {
+  int width = 8;
+  int height = 8;
+  int bitDepth = 8;
+  int colourType = 0;  // PNG_COLOR_TYPE_GRAY
+  bool interlaced = false;
+  std::vector<uint16_t> samples;
+  std::vector<Rgb> palette;
+  std::vector<uint8_t> paletteAlpha;        // tRNS of a palette image
+  std::vector<uint16_t> transparentSample;  // tRNS of grey (one sample) or RGB (three)
+};
+std::string WritePng(const PngSpec& spec);
+
+// `png` with `chunks` right after its IHDR.
+std::string WithChunksAfterIhdr(const std::string& png, const std::string& chunks);
