@@ -16,6 +16,7 @@
 #include "convert/png_io.h"
 #include "files/export.h"
 #include "pc/pc.h"
+#include "support/crafted_png.h"
 
 namespace {
 
@@ -69,6 +70,20 @@ void BM_DecodePng(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodePng);
+
+// The crafted files in memory: the reader's own share of a conversion of
+// each, without the file read.
+void BM_DecodeCraftedPng(benchmark::State& state, const CraftedPng& file) {
+  const auto* data = reinterpret_cast<const uint8_t*>(file.bytes.data());
+  std::string fault;
+  for (auto _ : state) {
+    RgbaImage image;
+    int width = 0;
+    int height = 0;
+    benchmark::DoNotOptimize(ReadPngSize(data, file.bytes.size(), width, height, fault) &&
+                             DecodePng(data, file.bytes.size(), image, fault));
+  }
+}
 
 void BM_EncodeInclude(benchmark::State& state) {
   const CharSet set = StartUpSet();
@@ -138,6 +153,12 @@ int main(int argc, char** argv) {
           (std::string("BM_Convert/") + from.name + "_to_" + to.name).c_str(), BM_Convert, from, to)
           ->Unit(benchmark::kMicrosecond);
     }
+  }
+  const std::vector<CraftedPng> crafted = CraftedPngs();
+  for (const CraftedPng& file : crafted) {
+    benchmark::RegisterBenchmark((std::string("BM_DecodeCraftedPng/") + file.name).c_str(),
+                                 BM_DecodeCraftedPng, file)
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

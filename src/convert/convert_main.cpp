@@ -259,6 +259,9 @@ int Run(int argc, char** argv) {
       return UsageError("--palette: '" + PrintableName(*line.palette) +
                         "' is not four colours RRGGBB in hex, separated by commas");
     }
+    if (!CheckPaletteColoursDiffer(palette, error)) {
+      return UsageError("--palette: '" + *line.palette + "' " + error);
+    }
     options.palette = palette;
   }
 

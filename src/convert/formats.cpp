@@ -81,6 +81,8 @@ uint32_t PackRgb(const uint8_t* pixel) {
   return (uint32_t{pixel[0]} << 16) | (uint32_t{pixel[1]} << 8) | pixel[2];
 }
 
+uint32_t PackRgb(const Rgb& c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
 Rgb UnpackRgb(uint32_t packed) {
   return {static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
           static_cast<uint8_t>(packed)};
@@ -117,12 +119,19 @@ void AppendHexByte(std::string& out, std::string_view prefix, uint8_t value) {
   out += kDigits[value & 15];
 }
 
+// A pixel at least half opaque shows its colour, one more than half
+// transparent shows what is behind it: taken so, the tiles look as the image
+// does in a paint program. Game Boy tiles have nothing in between.
+constexpr uint8_t kOpaqueAlphaMin = 128;
+
+bool IsOpaque(const uint8_t* pixel) { return pixel[3] >= kOpaqueAlphaMin; }
+
 // The number of distinct opaque colours, for the message that refuses an
 // image with too many.
 std::size_t CountColours(const RgbaImage& image) {
   std::vector<uint32_t> colours;
   for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-    if (image.pixels[i + 3] != 0) {
+    if (IsOpaque(image.pixels.data() + i)) {
       colours.push_back(PackRgb(image.pixels.data() + i));
     }
   }
@@ -377,19 +386,27 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
   const std::size_t pixelCount = static_cast<std::size_t>(image.width) * image.height;
   const uint8_t* pixels = image.pixels.data();
 
-  // Which rule gives the colours: the palette, the grey bins, or (as soon as
-  // one colour is not a grey) the image's own colours, lightest first. Only
-  // five distinct colours are kept: one more than the last rule allows.
+  // Which rule gives the colours: the palette; with transparency, the
+  // opaque colours lightest first from colour 1, as for a sprite; the grey
+  // bins; or (as soon as one colour is not a grey) the image's own colours,
+  // lightest first. Only five distinct colours are kept: one more than any
+  // rule allows.
   enum class Rule { kPalette, kGreys, kLightestFirst };
   Rule rule = palette ? Rule::kPalette : Rule::kGreys;
   std::array<uint32_t, 5> seen{};
   std::size_t seenCount = 0;
+  PixelColor firstColour = 0;
   if (!palette) {
+    bool transparent = false;
     bool any = false;
     uint32_t last = 0;
     for (std::size_t i = 0; i < pixelCount; ++i) {
       const uint8_t* pixel = pixels + 4 * i;
-      if (pixel[3] == 0 || (any && PackRgb(pixel) == last)) {
+      if (!IsOpaque(pixel)) {
+        transparent = true;
+        continue;
+      }
+      if (any && PackRgb(pixel) == last) {
         continue;
       }
       any = true;
@@ -401,11 +418,16 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
       if (seenCount < seen.size() && std::find(seen.begin(), seenEnd, last) == seenEnd) {
         seen[seenCount++] = last;
       }
-      if (rule == Rule::kLightestFirst && seenCount == seen.size()) {
-        break;
-      }
     }
-    if (rule == Rule::kLightestFirst && seenCount > 4) {
+    if (transparent) {
+      rule = Rule::kLightestFirst;
+      firstColour = 1;
+      if (seenCount > 3) {
+        fault = "has " + std::to_string(CountColours(image)) +
+                " colours besides its transparent pixels; with transparency a tile has at most 3";
+        return false;
+      }
+    } else if (rule == Rule::kLightestFirst && seenCount > 4) {
       fault = "has " + std::to_string(CountColours(image)) +
               " colours, not all of them grey; a tile has at most 4";
       return false;
@@ -423,8 +445,7 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
     }
   } else {
     for (std::size_t k = 0; k < 4; ++k) {
-      const Rgb& c = (*palette)[k];
-      seen[k] = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+      seen[k] = PackRgb((*palette)[k]);
     }
     seenCount = 4;
   }
@@ -441,7 +462,7 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
       const uint8_t* row = pixels + 4 * (static_cast<std::size_t>(top + y) * image.width + left);
       for (int x = 0; x < 8; ++x) {
         const uint8_t* pixel = row + 4 * x;
-        if (pixel[3] == 0) {
+        if (!IsOpaque(pixel)) {
           continue;
         }
         const uint32_t packed = PackRgb(pixel);
@@ -455,7 +476,7 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
               fault = "has the colour " + HexColour(packed) + ", which is not in --palette";
               return false;
             }
-            lastColour = static_cast<PixelColor>(at - seen.begin());
+            lastColour = static_cast<PixelColor>(firstColour + (at - seen.begin()));
           }
           lastPacked = packed;
         }
@@ -466,6 +487,19 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
     }
   }
   set = result;
+  return true;
+}
+
+bool CheckPaletteColoursDiffer(const std::array<Rgb, 4>& palette, std::string& fault) {
+  for (std::size_t k = 1; k < palette.size(); ++k) {
+    for (std::size_t m = 0; m < k; ++m) {
+      if (palette[k] == palette[m]) {
+        fault = "gives the colour " + HexColour(PackRgb(palette[k])) + " twice, as colours " +
+                std::to_string(m) + " and " + std::to_string(k);
+        return false;
+      }
+    }
+  }
   return true;
 }
 

@@ -115,12 +115,18 @@ GreyImage ImageFromSet(const CharSet& set, int columns);
 // side that is wrong, or the number of tiles.
 bool CheckImageSize(int width, int height, std::string& fault);
 
-// Tiles row by row, each pixel's colour by the rules for images: all greys
-// binned (white 0 .. black 3), else at most four colours lightest first, a
-// fully transparent pixel colour 0; or, with `palette`, exactly its four
-// colours in its order.
+// Tiles row by row, each pixel's colour by the rules for images. A pixel
+// with alpha below 128 is transparent, any other opaque, its alpha ignored.
+// With a transparent pixel anywhere: transparent is colour 0 and the opaque
+// colours, at most three, are 1, 2 and 3 lightest first, greys included.
+// Without: all greys binned (white 0 .. black 3), else at most four colours
+// lightest first. With `palette`, exactly its four colours in its order give
+// every opaque pixel's colour, and transparent is colour 0.
 bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>>& palette,
                   CharSet& set, int& tileCount, std::string& fault);
 
 // "FFFFFF,AAAAAA,555555,000000", each colour optionally after a '#'.
 bool ParsePalette(std::string_view text, std::array<Rgb, 4>& palette);
+// A colour given twice would leave its pixels' colour number to chance;
+// `fault` names it.
+bool CheckPaletteColoursDiffer(const std::array<Rgb, 4>& palette, std::string& fault);

@@ -1,12 +1,16 @@
-// PNG through libpng. Reading uses libpng's simplified interface, which turns
-// every kind of PNG into one pixel layout and reports errors as text. Writing
-// needs the full interface for 2-bit greyscale; its errors arrive by longjmp,
-// so the one function that calls setjmp holds nothing with a destructor.
+// PNG through libpng's full interface, whose errors arrive by longjmp: each
+// function that calls setjmp holds nothing with a destructor. Reading feeds
+// the file to libpng's progressive reader under limits, so that what a small
+// file can make it allocate or inflate stays small; writing needs the full
+// interface for 2-bit greyscale.
 #include "convert/png_io.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,40 +75,313 @@ bool Encode(int width, int height, int bitDepth, int colourType, std::vector<uin
   return ok;
 }
 
+// --- Reading ----------------------------------------------------------------
+
+// A set is at most 256 tiles, so neither side of its image is longer than
+// 256 tiles of 8 pixels.
+constexpr png_uint_32 kMaxSidePixels = 2048;
+// PLTE and tRNS, the only chunks kept, take under 1 KiB. Should libpng keep
+// another (text, were it not skipped), these bound how far it inflates one
+// and how many it keeps.
+constexpr png_alloc_size_t kChunkMallocMaxBytes = 64 << 10;
+constexpr png_uint_32 kChunkCacheMax = 8;
+// After the last row libpng inflates only until it meets more data, and only
+// within the piece it was given: small pieces keep that short.
+constexpr std::size_t kPieceBytes = 4096;
+constexpr std::size_t kSignatureBytes = 8;
+constexpr std::size_t kChunkHeaderBytes = 8;  // length and type
+constexpr std::size_t kChunkCrcBytes = 4;
+constexpr uint32_t kIdat = 0x49444154;
+constexpr uint32_t kIend = 0x49454e44;
+constexpr uint32_t kTrns = 0x74524e53;
+
+// The ancillary chunks libpng knows but tRNS. None of them changes a pixel
+// as the converter reads it: colours are the stored samples, so the
+// colour-space chunks have no say, and inflating text costs time and memory
+// for nothing. Feed gives libpng none of them; should one reach it all the
+// same, libpng skips it unread, as it does chunks it does not know.
+constexpr png_byte kSkippedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+    "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+
+// Where the pixels of a row sit in the image. An interlaced image comes in
+// Adam7's seven passes, each row holding only its pass's pixels; they are
+// placed here rather than by libpng's interlace handling.
+struct Pass {
+  png_uint_32 left;
+  png_uint_32 top;
+  png_uint_32 xStep;
+  png_uint_32 yStep;
+};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+constexpr Pass kNotInterlaced = {0, 0, 1, 1};
+
+// Pixels of a pass in a row or column of `size`.
+png_uint_32 PassExtent(png_uint_32 size, png_uint_32 start, png_uint_32 step) {
+  return size > start ? (size - start + step - 1) / step : 0;
+}
+
+struct ReadContext {
+  std::string* fault;
+  RgbaImage* image;  // null when only the header is read
+  // libpng names what is wrong with an IHDR in warnings, then fails with
+  // "Invalid IHDR data": the fault gives the last name instead.
+  std::string lastWarning = {};
+  // Whether the first IDAT was reached: a fault from then on is damage.
+  bool imageStarted = false;
+  bool interlaced = false;
+  std::size_t rowsExpected = 0;
+  std::size_t rowsRead = 0;
+};
+
+// A fault once the file has shown itself to be a PNG is damage.
+void SetReadFault(ReadContext& context, bool damaged, const char* message) {
+  *context.fault =
+      std::string(damaged ? "a damaged PNG image (" : "not a readable PNG image (") + message + ")";
+}
+
+void OnReadError(png_structp png, png_const_charp message) {
+  auto* context = static_cast<ReadContext*>(png_get_error_ptr(png));
+  if (std::strcmp(message, "Invalid IHDR data") == 0 && !context->lastWarning.empty()) {
+    message = context->lastWarning.c_str();
+  }
+  SetReadFault(*context, context->imageStarted, message);
+  png_longjmp(png, 1);
+}
+
+void OnReadWarning(png_structp png, png_const_charp message) {
+  auto* context = static_cast<ReadContext*>(png_get_error_ptr(png));
+  if (!context->imageStarted) {
+    context->lastWarning = message;
+  }
+}
+
+// At the first IDAT, every chunk before it read: the transformations that
+// make any PNG 8-bit RGBA. No gamma is ever set, so samples stay as stored.
+void OnInfo(png_structp png, png_infop info) {
+  auto* context = static_cast<ReadContext*>(png_get_progressive_ptr(png));
+  context->imageStarted = true;
+  if (context->image == nullptr) {
+    png_error(png, "image data where only the header was read");
+  }
+  const png_byte colourType = png_get_color_type(png, info);
+  png_set_expand(png);  // palette to RGB, grey to 8 bits, tRNS to alpha
+  // Rounds v * 255 / 65535; png_set_strip_16 would drop the low byte.
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && png_get_valid(png, info, PNG_INFO_tRNS) == 0) {
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+  }
+  png_read_update_info(png, info);
+  if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != 4) {
+    png_error(png, "no 8-bit RGBA form");
+  }
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  context->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  // libpng sends no row for a pass that holds no pixel.
+  context->rowsExpected = 0;
+  for (int p = 0; p < (context->interlaced ? 7 : 1); ++p) {
+    const Pass& pass = context->interlaced ? kAdam7[p] : kNotInterlaced;
+    if (PassExtent(width, pass.left, pass.xStep) > 0) {
+      context->rowsExpected += PassExtent(height, pass.top, pass.yStep);
+    }
+  }
+  context->image->width = static_cast<int>(width);
+  context->image->height = static_cast<int>(height);
+  context->image->pixels.assign(4 * static_cast<std::size_t>(width) * height, 0);
+}
+
+void OnRow(png_structp png, png_bytep row, png_uint_32 rowInPass, int passNumber) {
+  auto* context = static_cast<ReadContext*>(png_get_progressive_ptr(png));
+  if (row == nullptr || passNumber < 0 || passNumber > 6) {
+    return;
+  }
+  const Pass& pass = context->interlaced ? kAdam7[passNumber] : kNotInterlaced;
+  RgbaImage& image = *context->image;
+  const auto width = static_cast<png_uint_32>(image.width);
+  const png_uint_32 y = pass.top + rowInPass * pass.yStep;
+  if (y >= static_cast<png_uint_32>(image.height)) {
+    png_error(png, "a row below the image");
+  }
+  uint8_t* line = image.pixels.data() + 4 * static_cast<std::size_t>(y) * width;
+  const png_uint_32 count = PassExtent(width, pass.left, pass.xStep);
+  for (png_uint_32 i = 0; i < count; ++i) {
+    std::memcpy(line + 4 * static_cast<std::size_t>(pass.left + i * pass.xStep), row + 4 * i, 4);
+  }
+  ++context->rowsRead;
+}
+
+uint32_t BigEndian32(const uint8_t* bytes) {
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+         bytes[3];
+}
+
+// The chunk at `at`: its type and where it ends. False when the file ends
+// inside it.
+bool NextChunk(const uint8_t* data, std::size_t size, std::size_t at, uint32_t& type,
+               std::size_t& end) {
+  if (size - at < kChunkHeaderBytes) {
+    return false;
+  }
+  const uint64_t length = BigEndian32(data + at);
+  type = BigEndian32(data + at + 4);
+  if (length > size - at - kChunkHeaderBytes ||
+      size - at - kChunkHeaderBytes - length < kChunkCrcBytes) {
+    return false;
+  }
+  end = at + kChunkHeaderBytes + static_cast<std::size_t>(length) + kChunkCrcBytes;
+  return true;
+}
+
+// Whether libpng is given the chunk: it is one the image needs, or one
+// libpng must refuse (a critical chunk it does not know, a name that is no
+// chunk name). Any other is skipped unread, its checksum unchecked.
+bool ForLibpng(uint32_t type) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t c = (type >> shift) & 0xff;
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+      return true;
+    }
+  }
+  const bool ancillary = (type & 0x20000000) != 0;  // the first letter in lower case
+  return !ancillary || type == kTrns;
+}
+
+bool RowsDone(const ReadContext& context) {
+  return context.imageStarted && context.rowsRead >= context.rowsExpected;
+}
+
+// Gives libpng the file in pieces, walking its chunks, the skipped ones left
+// out. libpng copies a chunk that arrives in parts into a buffer that grows
+// by each part, which costs the square of the chunk's size in small parts: a
+// chunk other than IDAT goes whole, with the small ones before it gathered up
+// to kPieceBytes. IDAT goes in pieces of kPieceBytes, and each IDAT chunk is
+// all given before the next chunk is looked at: once the last row is in,
+// nothing after it is inflated or even looked at (the old reader, too, took
+// any file whose rows were all there). The one function here that calls
+// setjmp: it holds nothing with a destructor.
+bool Feed(png_structp png, png_infop info, const uint8_t* data, std::size_t size,
+          ReadContext& context) {
+  if (setjmp(png_jmpbuf(png))) {
+    return false;
+  }
+  // png_process_data only reads from its buffer.
+  auto* bytes = const_cast<png_bytep>(data);
+  png_process_data(png, info, bytes, std::min(size, kSignatureBytes));
+  if (size < kSignatureBytes) {
+    SetReadFault(context, false, "cut short");
+    return false;
+  }
+  std::size_t at = kSignatureBytes;  // the next chunk
+  uint32_t type = 0;
+  std::size_t end = 0;
+  if (context.image == nullptr) {
+    const bool whole = NextChunk(data, size, at, type, end);
+    if (whole) {
+      png_process_data(png, info, bytes + at, end - at);
+    } else {
+      SetReadFault(context, true, "cut short");
+    }
+    return whole;
+  }
+  std::size_t fed = at;    // what is before this is libpng's, or skipped
+  bool imageData = false;  // whether IDAT data waits in what is not
+  for (;;) {
+    const bool whole = NextChunk(data, size, at, type, end);
+    const bool skipped = whole && !ForLibpng(type);
+    if ((imageData || skipped) && at > fed) {
+      png_process_data(png, info, bytes + fed, at - fed);
+      fed = at;
+    }
+    imageData = false;
+    if (RowsDone(context)) {
+      return true;
+    }
+    if (!whole) {
+      SetReadFault(context, true, "cut short");
+      return false;
+    }
+    if (skipped) {
+      fed = end;
+    } else if (type == kIdat) {
+      imageData = true;
+      while (end - fed >= kPieceBytes) {
+        png_process_data(png, info, bytes + fed, kPieceBytes);
+        fed += kPieceBytes;
+        if (RowsDone(context)) {
+          return true;
+        }
+      }
+    } else if (end - fed >= kPieceBytes || type == kIend) {
+      png_process_data(png, info, bytes + fed, end - fed);
+      fed = end;
+      if (type == kIend) {
+        SetReadFault(context, true, "its image data ends before its last row");
+        return false;
+      }
+    }
+    at = end;
+  }
+}
+
+// The header alone when `image` is null, else the whole image.
+bool ReadPng(const uint8_t* data, std::size_t size, RgbaImage* image, int& width, int& height,
+             std::string& fault) {
+  ReadContext context{&fault, image};
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnReadError, OnReadWarning);
+  if (png == nullptr) {
+    fault = "out of memory";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    fault = "out of memory";
+    return false;
+  }
+  // The header alone is read under libpng's own limits, so that the check of
+  // a set's size can say what is wrong with a larger image.
+  if (image != nullptr) {
+    png_set_user_limits(png, kMaxSidePixels, kMaxSidePixels);
+  }
+  png_set_chunk_malloc_max(png, kChunkMallocMaxBytes);
+  png_set_chunk_cache_max(png, kChunkCacheMax);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);  // the unknown ones
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                              static_cast<int>(sizeof kSkippedChunks / 5));
+  png_set_progressive_read_fn(png, &context, OnInfo, OnRow, nullptr);
+  bool ok = Feed(png, info, data, size, context);
+  if (ok && image == nullptr) {
+    // Not png_get_IHDR, which checks what it returns and may longjmp.
+    width = static_cast<int>(png_get_image_width(png, info));
+    height = static_cast<int>(png_get_image_height(png, info));
+    ok = width > 0;
+    if (!ok) {
+      fault = "not a readable PNG image (IHDR is not its first chunk)";
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return ok;
+}
+
 }  // namespace
 
 bool ReadPngSize(const uint8_t* data, std::size_t size, int& width, int& height,
                  std::string& fault) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data, size)) {
-    fault = std::string("not a readable PNG image (") + image.message + ")";
-    png_image_free(&image);
-    return false;
-  }
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  png_image_free(&image);
-  return true;
+  return ReadPng(data, size, nullptr, width, height, fault);
 }
 
 bool DecodePng(const uint8_t* data, std::size_t size, RgbaImage& result, std::string& fault) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data, size)) {
-    fault = std::string("not a readable PNG image (") + image.message + ")";
-    png_image_free(&image);
+  RgbaImage image;
+  int width = 0;
+  int height = 0;
+  if (!ReadPng(data, size, &image, width, height, fault)) {
     return false;
   }
-  image.format = PNG_FORMAT_RGBA;
-  result.width = static_cast<int>(image.width);
-  result.height = static_cast<int>(image.height);
-  result.pixels.assign(PNG_IMAGE_SIZE(image), 0);
-  if (!png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr)) {
-    fault = std::string("a damaged PNG image (") + image.message + ")";
-    png_image_free(&image);
-    return false;
-  }
+  result = std::move(image);
   return true;
 }
 

@@ -70,6 +70,15 @@ std::string FiveColourPng() {
   return MakeRgbaPng(16, 16, rgba);
 }
 
+std::string FourColoursAndTransparency() {
+  std::vector<uint8_t> rgba = FilledRgba(8, 8, {0, 0, 0});
+  PutRgba(rgba, 8, 1, 0, {255, 255, 255});
+  PutRgba(rgba, 8, 2, 0, {170, 170, 170});
+  PutRgba(rgba, 8, 3, 0, {85, 85, 85});
+  PutRgba(rgba, 8, 4, 0, {0, 0, 0}, 0);
+  return MakeRgbaPng(8, 8, rgba);
+}
+
 TEST_F(Cli, BadInputIsOneLineNamingTheFileAndNoOutput) {
   struct Case {
     const char* in;
@@ -95,6 +104,8 @@ TEST_F(Cli, BadInputIsOneLineNamingTheFileAndNoOutput) {
       {"cut.qnl", SetFileBytes({}).substr(0, 4137), "out.2bpp",
        "is cut short: 4095 of the set's 4096 bytes follow the header"},
       {"junk.png", "GIF89a and then some", "out.asm", "not a readable PNG image (Not a PNG file)"},
+      {"sprite.png", FourColoursAndTransparency(), "out.qnl",
+       "has 4 colours besides its transparent pixels; with transparency a tile has at most 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -126,6 +137,9 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
       {{"in.qnl", "out.c", "--label", "9lives"},
        "--label: '9lives' is not a name (letters, digits and '_', not starting with a digit)"},
       {{"in.qnl", "out.png", "--palette", "ffffff"}, "--palette is only for a PNG input"},
+      {{"in.png", "out.qnl", "--palette", "ffffff,aaaaaa,FFFFFF,000000"},
+       "--palette: 'ffffff,aaaaaa,FFFFFF,000000' gives the colour #FFFFFF twice, as colours 0 "
+       "and 2"},
       {{"in.qnl", "out.dat"}, "cannot tell the form of 'out.dat' from its ending; give --to"},
       {{"in.qnl", "out.png", "--to", "gif"},
        "--to: 'gif' is not a form (qnl, inc, 2bpp, chr, bin, raw, png, c, asm, z80)"},

@@ -305,21 +305,116 @@ TEST(SetFromImageTest, GreysAreBinnedWhiteFirst) {
   }
 }
 
-TEST(SetFromImageTest, ColoursGoLightestFirstAndTransparentIsColourZero) {
+TEST(SetFromImageTest, ColoursGoLightestFirst) {
   RgbaImage image = Image(8, 8, {0, 0, 255});     // blue, the darkest
   PutRgba(image.pixels, 8, 1, 0, {255, 255, 0});  // yellow, the lightest
   PutRgba(image.pixels, 8, 2, 0, {0, 255, 0});    // green
   PutRgba(image.pixels, 8, 3, 0, {255, 0, 0});    // red
-  PutRgba(image.pixels, 8, 4, 0, {0, 0, 0}, 0);   // transparent black
-  PutRgba(image.pixels, 8, 5, 0, {0, 0, 0}, 0);
   const ReadImage read = Read(image);
   ASSERT_TRUE(read.ok) << read.fault;
   EXPECT_EQ(GetPixel(read.set, 0, 0, 0), 3);
   EXPECT_EQ(GetPixel(read.set, 0, 1, 0), 0);
   EXPECT_EQ(GetPixel(read.set, 0, 2, 0), 1);
   EXPECT_EQ(GetPixel(read.set, 0, 3, 0), 2);
-  EXPECT_EQ(GetPixel(read.set, 0, 4, 0), 0);
   EXPECT_EQ(GetPixel(read.set, 0, 0, 7), 3);
+}
+
+// As for a Game Boy sprite: transparent is colour 0, and the opaque colours
+// take 1, 2 and 3, lightest first. Alpha below 128 is transparent.
+TEST(SetFromImageTest, WithTransparencyTheOpaqueColoursStartAtOne) {
+  struct Pixel {
+    Rgb colour;
+    uint8_t alpha;
+  };
+  struct Case {
+    const char* what;
+    Pixel fill;  // all of the tile but the first row
+    PixelColor fillColour;
+    std::vector<Pixel> row;  // the first row, from the left
+    std::vector<PixelColor> rowColours;
+    std::optional<std::array<Rgb, 4>> palette;
+    const char* fault;  // nullptr when it must be read
+  };
+  const Rgb white{255, 255, 255};
+  const Rgb black{0, 0, 0};
+  const Rgb red{255, 0, 0};
+  const Rgb green{0, 255, 0};
+  const Rgb blue{0, 0, 255};
+  const std::array<Rgb, 4> palette = {black, white, red, blue};
+  const Case cases[] = {
+      // Without transparency the two light greys would both be colour 0.
+      {"greys are not binned",
+       {red, 0},
+       0,
+       {{white, 255}, {{250, 250, 250}, 255}, {black, 255}},
+       {1, 2, 3},
+       std::nullopt,
+       nullptr},
+      {"colours",
+       {red, 0},
+       0,
+       {{blue, 255}, {{255, 255, 0}, 255}, {red, 255}},
+       {3, 1, 2},
+       std::nullopt,
+       nullptr},
+      {"one opaque colour",
+       {white, 0},
+       0,
+       {{black, 255}, {black, 255}},
+       {1, 1},
+       std::nullopt,
+       nullptr},
+      {"alpha 127 is transparent, 128 opaque",
+       {white, 255},
+       1,
+       {{black, 127}, {black, 128}, {{170, 170, 170}, 254}},
+       {0, 3, 2},
+       std::nullopt,
+       nullptr},
+      {"no alpha below 128: no transparency, greys binned",
+       {white, 200},
+       0,
+       {{black, 128}, {{170, 170, 170}, 255}},
+       {3, 1},
+       std::nullopt,
+       nullptr},
+      // Green is not in the palette, but no pixel of it is opaque.
+      {"--palette decides every opaque colour",
+       {green, 100},
+       0,
+       {{white, 255}, {black, 255}, {red, 255}, {blue, 255}},
+       {1, 0, 2, 3},
+       palette,
+       nullptr},
+      {"four opaque colours",
+       {red, 0},
+       0,
+       {{white, 255}, {{170, 170, 170}, 255}, {{85, 85, 85}, 255}, {black, 255}},
+       {},
+       std::nullopt,
+       "has 4 colours besides its transparent pixels; with transparency a tile has at most 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RgbaImage image = Image(8, 8, c.fill.colour);
+    for (int x = 0; x < 8; ++x) {
+      for (int y = 0; y < 8; ++y) PutRgba(image.pixels, 8, x, y, c.fill.colour, c.fill.alpha);
+    }
+    for (std::size_t x = 0; x < c.row.size(); ++x) {
+      PutRgba(image.pixels, 8, static_cast<int>(x), 0, c.row[x].colour, c.row[x].alpha);
+    }
+    const ReadImage read = Read(image, c.palette);
+    if (c.fault != nullptr) {
+      EXPECT_FALSE(read.ok);
+      EXPECT_EQ(read.fault, c.fault);
+      continue;
+    }
+    ASSERT_TRUE(read.ok) << read.fault;
+    for (std::size_t x = 0; x < c.rowColours.size(); ++x) {
+      EXPECT_EQ(GetPixel(read.set, 0, static_cast<int>(x), 0), c.rowColours[x]) << "pixel " << x;
+    }
+    EXPECT_EQ(GetPixel(read.set, 0, 7, 7), c.fillColour) << "the fill";
+  }
 }
 
 TEST(SetFromImageTest, PaletteSetsTheOrder) {
@@ -389,6 +484,29 @@ TEST(PaletteText, FourHexColours) {
                           "ffffff,aaaaaa,555555,00000", "fffffg,aaaaaa,555555,000000",
                           "ffffff aaaaaa 555555 000000", "ffffff,aaaaaa,555555,0000000"}) {
     EXPECT_FALSE(ParsePalette(bad, palette)) << bad;
+  }
+}
+
+// The same colour for two colour numbers would leave its pixels' number to
+// chance.
+TEST(PaletteText, EachColourOnce) {
+  struct Case {
+    const char* text;
+    const char* fault;  // "" when the colours differ
+  };
+  const Case cases[] = {
+      {"ffffff,aaaaaa,555555,000000", ""},
+      {"ffffff,aaaaaa,555555,fffffe", ""},
+      {"ffffff,aaaaaa,FFFFFF,000000", "gives the colour #FFFFFF twice, as colours 0 and 2"},
+      {"ffffff,000000,555555,000000", "gives the colour #000000 twice, as colours 1 and 3"},
+      {"123456,123456,123456,123456", "gives the colour #123456 twice, as colours 0 and 1"},
+  };
+  for (const Case& c : cases) {
+    std::array<Rgb, 4> palette;
+    ASSERT_TRUE(ParsePalette(c.text, palette)) << c.text;
+    std::string fault;
+    EXPECT_EQ(CheckPaletteColoursDiffer(palette, fault), *c.fault == '\0') << c.text;
+    EXPECT_EQ(fault, c.fault) << c.text;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csetjmp>
+
 std::string MakeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -36,4 +38,107 @@ void PutRgba(std::vector<uint8_t>& rgba, int width, int x, int y, Rgb colour, ui
   pixel[1] = colour.g;
   pixel[2] = colour.b;
   pixel[3] = alpha;
+}
+
+namespace {
+
+void OnWriteError(png_structp png, png_const_charp message) {
+  ADD_FAILURE() << "libpng could not write the test image: " << message;
+  png_longjmp(png, 1);
+}
+
+void OnWrite(png_structp png, png_bytep data, std::size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+void OnFlush(png_structp) {}
+
+// Errors arrive by longjmp: this holds nothing with a destructor.
+void WriteRows(png_structp png, png_infop info, const PngSpec& spec, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) {
+    return;
+  }
+  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
+               static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colourType,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (std::size_t k = 0; k < spec.palette.size(); ++k) {
+    palette[k] = {spec.palette[k].r, spec.palette[k].g, spec.palette[k].b};
+  }
+  if (!spec.palette.empty()) {
+    png_set_PLTE(png, info, palette, static_cast<int>(spec.palette.size()));
+  }
+  png_color_16 transparent{};
+  if (spec.transparentSample.size() == 1) {
+    transparent.gray = spec.transparentSample[0];
+  } else if (spec.transparentSample.size() == 3) {
+    transparent.red = spec.transparentSample[0];
+    transparent.green = spec.transparentSample[1];
+    transparent.blue = spec.transparentSample[2];
+  }
+  if (!spec.paletteAlpha.empty() || !spec.transparentSample.empty()) {
+    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
+                 &transparent);
+  }
+  png_write_info(png, info);
+  png_set_interlace_handling(png);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+}
+
+int Channels(int colourType) {
+  switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+std::string WritePng(const PngSpec& spec) {
+  // Packed as PNG stores samples: big-endian when 16 bits, the leftmost in
+  // the highest bits when fewer than 8.
+  const std::size_t perRow = static_cast<std::size_t>(spec.width) * Channels(spec.colourType);
+  const std::size_t stride = (perRow * spec.bitDepth + 7) / 8;
+  EXPECT_EQ(spec.samples.size(), perRow * spec.height) << "samples for the image";
+  std::vector<uint8_t> packed(stride * spec.height, 0);
+  for (int y = 0; y < spec.height; ++y) {
+    uint8_t* row = packed.data() + stride * y;
+    for (std::size_t i = 0; i < perRow && perRow * y + i < spec.samples.size(); ++i) {
+      const uint16_t v = spec.samples[perRow * y + i];
+      if (spec.bitDepth == 16) {
+        row[2 * i] = static_cast<uint8_t>(v >> 8);
+        row[2 * i + 1] = static_cast<uint8_t>(v);
+      } else if (spec.bitDepth == 8) {
+        row[i] = static_cast<uint8_t>(v);
+      } else {
+        const std::size_t bit = i * spec.bitDepth;
+        row[bit / 8] |= static_cast<uint8_t>(v << (8 - spec.bitDepth - bit % 8));
+      }
+    }
+  }
+  std::vector<png_bytep> rows(spec.height);
+  for (int y = 0; y < spec.height; ++y) {
+    rows[y] = packed.data() + stride * y;
+  }
+  std::string png;
+  png_structp write =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnWriteError, nullptr);
+  png_infop info = png_create_info_struct(write);
+  png_set_write_fn(write, &png, OnWrite, OnFlush);
+  WriteRows(write, info, spec, rows.data());
+  png_destroy_write_struct(&write, &info);
+  return png;
+}
+
+std::string WithChunksAfterIhdr(const std::string& png, const std::string& chunks) {
+  constexpr std::size_t kIhdrEnd = 8 + 25;
+  return png.substr(0, kIhdrEnd) + chunks + png.substr(kIhdrEnd);
 }
