@@ -1,0 +1,251 @@
+// The image rules: where each tile sits in a picture, and which of the four
+// colours each pixel of an image is.
+#include "convert/images.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/ascii.h"
+
+namespace {
+
+// Pixel (x, y) of the image as one number, for sorting and look-up.
+uint32_t PackRgb(const uint8_t* pixel) {
+  return (uint32_t{pixel[0]} << 16) | (uint32_t{pixel[1]} << 8) | pixel[2];
+}
+
+uint32_t PackRgb(const Rgb& c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+
+Rgb UnpackRgb(uint32_t packed) {
+  return {static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
+          static_cast<uint8_t>(packed)};
+}
+
+bool IsGrey(uint32_t packed) {
+  const Rgb c = UnpackRgb(packed);
+  return c.r == c.g && c.g == c.b;
+}
+
+// ITU-R BT.601 weights, the usual measure of how light a colour looks.
+int Luminance(uint32_t packed) {
+  const Rgb c = UnpackRgb(packed);
+  return 299 * c.r + 587 * c.g + 114 * c.b;
+}
+
+std::string HexColour(uint32_t packed) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(packed));
+  return text;
+}
+
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  ch = AsciiLower(ch);
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+// A pixel at least half opaque shows its colour, one more than half
+// transparent shows what is behind it: taken so, the tiles look as the image
+// does in a paint program. Game Boy tiles have nothing in between.
+constexpr uint8_t kOpaqueAlphaMin = 128;
+
+bool IsOpaque(const uint8_t* pixel) { return pixel[3] >= kOpaqueAlphaMin; }
+
+// The number of distinct opaque colours, for the message that refuses an
+// image with too many.
+std::size_t CountColours(const RgbaImage& image) {
+  std::vector<uint32_t> colours;
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    if (IsOpaque(image.pixels.data() + i)) {
+      colours.push_back(PackRgb(image.pixels.data() + i));
+    }
+  }
+  std::sort(colours.begin(), colours.end());
+  return static_cast<std::size_t>(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+}  // namespace
+
+GreyImage ImageFromSet(const CharSet& set, int columns) {
+  GreyImage image;
+  image.width = 8 * columns;
+  image.height = 8 * (kCharCount / columns);
+  image.levels.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (int c = 0; c < kCharCount; ++c) {
+    const int left = 8 * (c % columns);
+    const int top = 8 * (c / columns);
+    for (int y = 0; y < 8; ++y) {
+      uint8_t* row = image.levels.data() + static_cast<std::size_t>(top + y) * image.width + left;
+      for (int x = 0; x < 8; ++x) {
+        row[x] = static_cast<uint8_t>(3 - GetPixel(set, c, x, y));
+      }
+    }
+  }
+  return image;
+}
+
+bool CheckImageSize(int width, int height, std::string& fault) {
+  if (width % 8 != 0) {
+    fault = "is " + std::to_string(width) + " pixels wide, which is not a multiple of 8";
+    return false;
+  }
+  if (height % 8 != 0) {
+    fault = "is " + std::to_string(height) + " pixels high, which is not a multiple of 8";
+    return false;
+  }
+  const long tiles = static_cast<long>(width / 8) * (height / 8);
+  if (tiles > kCharCount) {
+    fault = "holds " + std::to_string(tiles) + " tiles (" + std::to_string(width / 8) + " by " +
+            std::to_string(height / 8) + "); a set has at most 256";
+    return false;
+  }
+  return true;
+}
+
+bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>>& palette,
+                  CharSet& set, int& tileCount, std::string& fault) {
+  if (!CheckImageSize(image.width, image.height, fault)) {
+    return false;
+  }
+  const std::size_t pixelCount = static_cast<std::size_t>(image.width) * image.height;
+  const uint8_t* pixels = image.pixels.data();
+
+  // Which rule gives the colours: the palette; with transparency, the
+  // opaque colours lightest first from colour 1, as for a sprite; the grey
+  // bins; or (as soon as one colour is not a grey) the image's own colours,
+  // lightest first. Only five distinct colours are kept: one more than any
+  // rule allows.
+  enum class Rule { kPalette, kGreys, kLightestFirst };
+  Rule rule = palette ? Rule::kPalette : Rule::kGreys;
+  std::array<uint32_t, 5> seen{};
+  std::size_t seenCount = 0;
+  PixelColor firstColour = 0;
+  if (!palette) {
+    bool transparent = false;
+    bool any = false;
+    uint32_t last = 0;
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+      const uint8_t* pixel = pixels + 4 * i;
+      if (!IsOpaque(pixel)) {
+        transparent = true;
+        continue;
+      }
+      if (any && PackRgb(pixel) == last) {
+        continue;
+      }
+      any = true;
+      last = PackRgb(pixel);
+      if (!IsGrey(last)) {
+        rule = Rule::kLightestFirst;
+      }
+      const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
+      if (seenCount < seen.size() && std::find(seen.begin(), seenEnd, last) == seenEnd) {
+        seen[seenCount++] = last;
+      }
+    }
+    if (transparent) {
+      rule = Rule::kLightestFirst;
+      firstColour = 1;
+      if (seenCount > 3) {
+        fault = "has " + std::to_string(CountColours(image)) +
+                " colours besides its transparent pixels; with transparency a tile has at most 3";
+        return false;
+      }
+    } else if (rule == Rule::kLightestFirst && seenCount > 4) {
+      fault = "has " + std::to_string(CountColours(image)) +
+              " colours, not all of them grey; a tile has at most 4";
+      return false;
+    }
+    // At most four: an insertion sort, lightest first, ties by value.
+    const auto lighter = [](uint32_t a, uint32_t b) {
+      const int la = Luminance(a);
+      const int lb = Luminance(b);
+      return la != lb ? la > lb : a > b;
+    };
+    for (std::size_t k = 1; k < seenCount; ++k) {
+      for (std::size_t m = k; m > 0 && lighter(seen[m], seen[m - 1]); --m) {
+        std::swap(seen[m], seen[m - 1]);
+      }
+    }
+  } else {
+    for (std::size_t k = 0; k < 4; ++k) {
+      seen[k] = PackRgb((*palette)[k]);
+    }
+    seenCount = 4;
+  }
+
+  CharSet result;
+  const int columns = image.width / 8;
+  tileCount = columns * (image.height / 8);
+  uint32_t lastPacked = 0;
+  PixelColor lastColour = -1;
+  for (int c = 0; c < tileCount; ++c) {
+    const int left = 8 * (c % columns);
+    const int top = 8 * (c / columns);
+    for (int y = 0; y < 8; ++y) {
+      const uint8_t* row = pixels + 4 * (static_cast<std::size_t>(top + y) * image.width + left);
+      for (int x = 0; x < 8; ++x) {
+        const uint8_t* pixel = row + 4 * x;
+        if (!IsOpaque(pixel)) {
+          continue;
+        }
+        const uint32_t packed = PackRgb(pixel);
+        if (lastColour < 0 || packed != lastPacked) {
+          if (rule == Rule::kGreys) {
+            lastColour = 3 - pixel[0] / 64;
+          } else {
+            const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
+            const auto at = std::find(seen.begin(), seenEnd, packed);
+            if (at == seenEnd) {
+              fault = "has the colour " + HexColour(packed) + ", which is not in --palette";
+              return false;
+            }
+            lastColour = static_cast<PixelColor>(firstColour + (at - seen.begin()));
+          }
+          lastPacked = packed;
+        }
+        if (lastColour != 0) {
+          SetPixel(result, c, x, y, lastColour);
+        }
+      }
+    }
+  }
+  set = result;
+  return true;
+}
+
+bool CheckPaletteColoursDiffer(const std::array<Rgb, 4>& palette, std::string& fault) {
+  for (std::size_t k = 1; k < palette.size(); ++k) {
+    for (std::size_t m = 0; m < k; ++m) {
+      if (palette[k] == palette[m]) {
+        fault = "gives the colour " + HexColour(PackRgb(palette[k])) + " twice, as colours " +
+                std::to_string(m) + " and " + std::to_string(k);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool ParsePalette(std::string_view text, std::array<Rgb, 4>& palette) {
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0) {
+      if (text.empty() || text[0] != ',') return false;
+      text.remove_prefix(1);
+    }
+    if (!text.empty() && text[0] == '#') {
+      text.remove_prefix(1);
+    }
+    if (text.size() < 6) return false;
+    uint32_t packed = 0;
+    for (int d = 0; d < 6; ++d) {
+      const int digit = HexDigit(text[d]);
+      if (digit < 0) return false;
+      packed = (packed << 4) | static_cast<uint32_t>(digit);
+    }
+    palette[k] = UnpackRgb(packed);
+    text.remove_prefix(6);
+  }
+  return text.empty();
+}
