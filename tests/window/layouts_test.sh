@@ -19,13 +19,13 @@ readonly kC=54 kS=39 kU=30 kB=56
 # Per layout: the key whose symbols show that the layout took effect, what it
 # holds there, then the chords for "4", "-", and the name "c:sub\~a+-".
 declare -A probe_key probe_syms four minus name
-probe_key[de]=AD06 probe_syms[de]="z, Z"  # QWERTZ
+probe_key[de]=AD06 probe_syms[de]="z, +Z"  # QWERTZ
 four[de]=13 minus[de]=61
 name[de]="$kC $kShift+60 $kS $kU $kB $kAltGr+20 $kAltGr+35 38 35 61"
-probe_key[fr]=AD01 probe_syms[fr]="a, A"  # AZERTY
+probe_key[fr]=AD01 probe_syms[fr]="a, +A"  # AZERTY
 four[fr]=$kShift+13 minus[fr]=15
 name[fr]="$kC 60 $kS $kU $kB $kAltGr+17 $kAltGr+11 24 $kShift+21 15"
-probe_key[gb]=BKSL probe_syms[gb]="numbersign, asciitilde"
+probe_key[gb]=BKSL probe_syms[gb]="numbersign, +asciitilde"
 four[gb]=13 minus[gb]=20
 name[gb]="$kC $kShift+47 $kS $kU $kB 94 $kShift+51 38 $kShift+21 20"
 
@@ -35,9 +35,12 @@ for layout in de fr gb; do
   start_xvfb
   setxkbmap -layout "$layout" || fail "setxkbmap could not set the $layout layout"
   setxkbmap -query | grep -Eq "^layout: +$layout\$" || fail "the layout did not become $layout"
-  # A fresh Xvfb can keep the US keymap whatever the query says: look at a key.
-  xkbcomp -xkb "$DISPLAY" - 2>/dev/null | grep -E "key <${probe_key[$layout]}>" |
-    grep -qF "${probe_syms[$layout]}" || fail "the $layout keymap is not in effect"
+  # A fresh Xvfb can keep the US keymap whatever the query says (one that
+  # resets when its last client leaves drops the new map at once): look at
+  # what a key holds.
+  xkbcomp -xkb "$DISPLAY" - 2>/dev/null | grep -A3 "key <${probe_key[$layout]}>" |
+    grep -F 'symbols[Group1]' | grep -Eq "\[ *${probe_syms[$layout]}" ||
+    fail "the $layout keymap is not in effect"
 
   mkdir -p "$work_dir/home/sub"
   start_editor
