@@ -228,6 +228,8 @@ const KeyCase kKeyCases[] = {
     {"Alt with its key's own text stays a chord, Shift or not",
      {{SDLK_s, KMOD_LALT, "s"}, {SDLK_s, KMOD_LALT | KMOD_LSHIFT, "S"}},
      {0, 31, 0, 31}},
+    // A dead key gives nothing; the space after it gives its character.
+    {"dead key, then space", {{SDLK_CARET}, {SDLK_SPACE, KMOD_NONE, "^"}}, {'^'}},
     {"a chord's non-ASCII text is no typing", {{SDLK_e, KMOD_RALT, "\xE2\x82\xAC"}}, {0, 18}},
     // What the layer drops for one key must not cost the next key its text.
     {"after Ctrl+letter without text the next text counts",
