@@ -92,6 +92,8 @@ else
 fi
 root_made=$(elapsed "$started")
 
+# The X server first: it makes /tmp/.X11-unix, which the root shares.
+start_xvfb
 for m in proc sys dev dev/pts dev/shm; do
   mount --bind "/$m" "$root/$m" 2>/dev/null || skip "cannot bind-mount /$m into the root"
   mounted+=("$root/$m")
@@ -154,7 +156,6 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$APP_ID.metainfo.xml" >
 
 # The editor as the desktop entry starts it: on the PATH, in the user's
 # home, with a display and nothing else.
-start_xvfb
 editor_args=("$root" /usr/bin/env -i "DISPLAY=$DISPLAY" HOME=/root PATH=/usr/bin:/bin quarnel)
 start_editor
 size=$(window_size)
