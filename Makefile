@@ -45,10 +45,11 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The Debian package $(BUILD_DIR)/quarnel_VERSION-REVISION_ARCH.deb, made by
-# CPack from the install rules (packaging/debian_package.cmake).
+# CPack from the install rules (packaging/debian_package.cmake). The package's
+# folders take the umask's mode, and a package's must be 755.
 deb: build
 	@rm -f $(BUILD_DIR)/quarnel_*.deb
-	@cd $(BUILD_DIR) && cpack -G DEB
+	@cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 	@ls $(BUILD_DIR)/quarnel_*.deb
 
 # The package installed, run and purged in a fresh minbase Debian 12 root

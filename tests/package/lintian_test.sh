@@ -35,6 +35,8 @@ version=$(sed -n 's/^project(quarnel VERSION \([0-9.]*\) .*/\1/p' "$source_dir/C
 arch=$(dpkg --print-architecture)
 deb=quarnel_$version-1_$arch.deb
 
+# As `make deb` makes it: the package's folders take the umask's mode.
+umask 022
 cpack -G DEB -B "$work_dir" --config "$build_dir/CPackConfig.cmake" >cpack.log 2>&1 || {
   cat cpack.log >&2
   fail "cpack failed"
