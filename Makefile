@@ -7,7 +7,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan bench bench-editor fuzz format clean install
+.PHONY: all deps configure build run test test-asan test-package deb bench bench-editor fuzz format \
+  clean install
 
 all: build
 
@@ -42,6 +43,25 @@ bench: build
 # PREFIX (cmake --install also honours DESTDIR for a staging root).
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package $(BUILD_DIR)/quarnel_VERSION-REVISION_ARCH.deb, made by
+# CPack from the install rules (packaging/debian_package.cmake). The package's
+# folders take the umask's mode, and a package's must be 755.
+deb: build
+	@rm -f $(BUILD_DIR)/quarnel_*.deb
+	@cd $(BUILD_DIR) && umask 022 && cpack -G DEB
+	@ls $(BUILD_DIR)/quarnel_*.deb
+
+# The package installed, run and purged in a fresh minbase Debian 12 root
+# made with debootstrap (or a copy of QUARNEL_PACKAGE_ROOT, a prepared one).
+# Needs root. Where no root can be made the test skips (exit 77): that passes
+# here, and fails with PACKAGE_TEST_SKIP=fail, as CI asks.
+PACKAGE_TEST_SKIP ?= pass
+test-package: deb
+	@status=0; tests/package/fresh_install_test.sh $(BUILD_DIR)/quarnel_*.deb || status=$$?; \
+	if [ $$status -eq 77 ]; then \
+	  if [ "$(PACKAGE_TEST_SKIP)" = fail ]; then echo "test-package: skipped, which counts as a failure here" >&2; exit 1; fi; \
+	else exit $$status; fi
 
 # The real editor's figures under Xvfb (idle CPU, start-up, key to frame,
 # memory and threads, a 100,000-key flood), as a Markdown report.

@@ -193,19 +193,19 @@ TEST_F(Cli, OneFileForSourceAndHeaderIsRefused) {
       {"header-links-to-source",
        [](const std::string& at) {
          WriteWholeFile(at + "t.c", "old source\n");
-         symlink("t.c", (at + "t.h").c_str());
+         EXPECT_EQ(symlink("t.c", (at + "t.h").c_str()), 0);
        }},
       {"source-links-to-header",
        [](const std::string& at) {
          WriteWholeFile(at + "t.h", "old header\n");
-         symlink("t.h", (at + "t.c").c_str());
+         EXPECT_EQ(symlink("t.h", (at + "t.c").c_str()), 0);
        }},
       {"header-links-to-missing-source",
-       [](const std::string& at) { symlink("./t.c", (at + "t.h").c_str()); }},
+       [](const std::string& at) { EXPECT_EQ(symlink("./t.c", (at + "t.h").c_str()), 0); }},
       {"hard-links",
        [](const std::string& at) {
          WriteWholeFile(at + "t.c", "old source\n");
-         link((at + "t.c").c_str(), (at + "t.h").c_str());
+         EXPECT_EQ(link((at + "t.c").c_str(), (at + "t.h").c_str()), 0);
        }},
   };
   Put("in.qnl", SetFileBytes(RandomSet(21)));

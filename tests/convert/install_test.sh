@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # `make install` without root: the build installed under a scratch prefix
-# must hold both programs, a manual page for each that renders cleanly, a
-# valid desktop entry and the icon it names.
+# must hold both programs, a compressed manual page for each that carries the
+# version and renders cleanly, a valid desktop entry, the icons it names and
+# valid AppStream metadata, all under the one AppStream id.
+# Taken before lib.sh moves to its scratch directory.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/convert/lib.sh
 source "$(dirname "$0")/lib.sh"
-need cmake groff desktop-file-validate
+need cmake groff desktop-file-validate appstreamcli
+
+readonly APP_ID=io.github.quarnel.Quarnel
+# The version as project() sets it, read from the source.
+version=$(sed -n 's/^project(quarnel VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
+[[ -n $version ]] || fail "no version in CMakeLists.txt's project()"
 
 prefix=$work_dir/prefix
 cmake --install "$BUILD_DIR" --prefix "$prefix" >install.log || {
@@ -14,27 +22,55 @@ cmake --install "$BUILD_DIR" --prefix "$prefix" >install.log || {
 
 for program in quarnel quarnel-convert; do
   [[ -x $prefix/bin/$program ]] || fail "bin/$program is not installed"
-  page=$prefix/share/man/man1/$program.1
-  [[ -f $page ]] || fail "no manual page for $program"
-  LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>groff.log || fail "groff failed on $page"
+  page=$prefix/share/man/man1/$program.1.gz
+  [[ -f $page ]] || fail "no compressed manual page for $program"
+  zcat "$page" >page.1 || fail "$page is not gzip data"
+  grep -q "^\.TH .* \"Quarnel $version\" " page.1 || fail "the manual page of $program does not say Quarnel $version"
+  grep -q '@[A-Z_]*@' page.1 && fail "the manual page of $program has a placeholder left"
+  LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 page.1 2>groff.log || fail "groff failed on $page"
   [[ ! -s groff.log ]] || { cat groff.log >&2; fail "groff warns about $page"; }
 done
-"$prefix/bin/quarnel-convert" --version >/dev/null || fail "the installed converter does not run"
+[[ $("$prefix/bin/quarnel-convert" --version) == "quarnel-convert (Quarnel) $version" ]] ||
+  fail "the installed converter does not say version $version"
 
-entry=$prefix/share/applications/quarnel.desktop
-[[ -f $entry ]] || fail "no desktop entry"
+entry=$prefix/share/applications/$APP_ID.desktop
+[[ -f $entry ]] || fail "no desktop entry $APP_ID.desktop"
 desktop-file-validate "$entry" || fail "the desktop entry is not valid"
 grep -qx 'Exec=quarnel' "$entry" || fail "the desktop entry does not start quarnel"
-grep -qx 'Icon=quarnel' "$entry" || fail "the desktop entry does not name the icon"
+grep -qx "Icon=$APP_ID" "$entry" || fail "the desktop entry does not name the icon $APP_ID"
+# SDL names the window's class after the program: the desktop ties the
+# running window to the entry through it.
+grep -qx 'StartupWMClass=quarnel' "$entry" || fail "the desktop entry does not name the window's class"
 
 # The PNG header's width and height, as "WIDTHxHEIGHT".
 png_size() {
   od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'
 }
 for size in 64 256; do
-  icon=$prefix/share/icons/hicolor/${size}x$size/apps/quarnel.png
+  icon=$prefix/share/icons/hicolor/${size}x$size/apps/$APP_ID.png
   [[ -f $icon ]] || fail "no ${size}x$size icon"
   got=$(png_size "$icon")
   [[ $got == "${size}x$size" ]] || fail "the ${size}x$size icon is $got"
 done
-echo "PASS: the install holds the programs, manual pages, desktop entry and icons"
+
+metainfo=$prefix/share/metainfo/$APP_ID.metainfo.xml
+[[ -f $metainfo ]] || fail "no AppStream metadata $APP_ID.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >appstream.log 2>&1 || {
+  cat appstream.log >&2
+  fail "appstreamcli does not validate the metadata"
+}
+# Clean means no finding at all, not even an informational one.
+if grep -q '^[EWI]:' appstream.log; then
+  cat appstream.log >&2
+  fail "appstreamcli has findings on the metadata"
+fi
+grep -q "<id>$APP_ID</id>" "$metainfo" || fail "the metadata's id is not $APP_ID"
+grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
+  fail "the metadata does not name the desktop entry"
+grep -q "<release version=\"$version\" " "$metainfo" || fail "the metadata's releases lack $version"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metadata names no MIT licence"
+
+# The package's own files stay out of a plain install.
+[[ ! -e $prefix/share/doc/quarnel && ! -e $prefix/share/lintian ]] ||
+  fail "make install put the Debian package's files under the prefix"
+echo "PASS: the install holds the programs, manual pages, desktop entry, icons and metainfo"

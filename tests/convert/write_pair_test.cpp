@@ -124,31 +124,31 @@ TEST_F(WritePair, SameTargetTellsOneFileFromTwo) {
       {"header linked elsewhere",
        [](const std::string& at) {
          WriteWholeFile(at + "other.h", "h");
-         symlink("other.h", (at + "t.h").c_str());
+         EXPECT_EQ(symlink("other.h", (at + "t.h").c_str()), 0);
        },
        false},
       {"header links to the source",
        [](const std::string& at) {
          WriteWholeFile(at + "t.c", "c");
-         symlink("t.c", (at + "t.h").c_str());
+         EXPECT_EQ(symlink("t.c", (at + "t.h").c_str()), 0);
        },
        true},
       {"source links to the header",
        [](const std::string& at) {
          WriteWholeFile(at + "t.h", "h");
-         symlink("t.h", (at + "t.c").c_str());
+         EXPECT_EQ(symlink("t.h", (at + "t.c").c_str()), 0);
        },
        true},
       {"header links to a source not yet there, another way round",
        [](const std::string& at) {
          mkdir((at + "d").c_str(), 0755);
-         symlink("d/../t.c", (at + "t.h").c_str());
+         EXPECT_EQ(symlink("d/../t.c", (at + "t.h").c_str()), 0);
        },
        true},
       {"two names of one file",
        [](const std::string& at) {
          WriteWholeFile(at + "t.c", "c");
-         link((at + "t.c").c_str(), (at + "t.h").c_str());
+         EXPECT_EQ(link((at + "t.c").c_str(), (at + "t.h").c_str()), 0);
        },
        true},
   };
