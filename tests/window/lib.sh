@@ -81,11 +81,11 @@ before() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 deadline_in() { awk -v t="$(now_s)" -v d="$1" 'BEGIN { printf "%.3f", t + d }'; }
 
 # A server on the first free display: Xvfb picks it and writes its number to
-# the file once it accepts connections.
+# the file once it accepts connections. Arguments go to Xvfb.
 start_xvfb() {
   local display_file=$work_dir/display
   : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN_GEOMETRY" -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "$SCREEN_GEOMETRY" -nolisten tcp -noreset "$@" \
     3>"$display_file" >"$work_dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local deadline

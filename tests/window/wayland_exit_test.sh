@@ -8,7 +8,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 need_frame_tools "$@"
-start_xvfb
+# No auto-repeat from the X server: on a Wayland desktop the client makes
+# the repeats itself.
+start_xvfb -r
 start_weston
 editor_env=(SDL_VIDEODRIVER=wayland)
 start_editor
