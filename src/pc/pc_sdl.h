@@ -66,9 +66,13 @@ struct SdlPcState {
   // On X the layer waits itself, in poll() on the X connection and on a pipe
   // that its SIGINT/SIGTERM handler writes to (see NextEvent).
   int xConnection = -1;
-  // On Wayland the same, on the display's connection.
+  // On Wayland the same, on the display's connection. The client library is
+  // SDL's, already loaded by it; the layer takes two of its functions.
   wl_display* waylandDisplay = nullptr;
   int waylandConnection = -1;
+  void* waylandLibrary = nullptr;
+  int (*waylandFd)(wl_display*) = nullptr;
+  int (*waylandError)(wl_display*) = nullptr;
   int signalPipe[2] = {-1, -1};
   volatile sig_atomic_t signalled = 0;
   struct sigaction previousInt {};

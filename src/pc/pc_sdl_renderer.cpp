@@ -21,6 +21,9 @@ namespace {
 
 // Every renderer SDL 2.26 has takes it, and it is OpenGL's own order.
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+// SDL would take "opengl" first; OpenGL ES 2 costs 4 MB less resident with
+// Mesa, at the same threads (docs/PERFORMANCE.md).
+constexpr const char* kPreferredRenderer = "opengles2";
 
 Uint32 TexturePixel(const SDL_Color& c) {
   return 0xFF000000u | static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b;
@@ -57,13 +60,8 @@ bool Present() {
   return true;
 }
 
-// The renderer the user names in SDL_RENDER_DRIVER, taken strictly: SDL
-// itself would quietly fall back to another, and a figure measured for one
-// renderer, or a failure reported for it, would then be another's. -1: none
-// named, or none of that name; SDL picks.
-int NamedRenderer() {
-  const char* name = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (name == nullptr) return -1;
+// The index of SDL's renderer of this name, or -1.
+int RendererIndex(const char* name) {
   for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
     SDL_RendererInfo info;
     if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcasecmp(info.name, name) == 0) return i;
@@ -76,7 +74,22 @@ int NamedRenderer() {
 bool OpenRenderer() {
   // No vsync (SDL's default): a present would otherwise wait for the
   // compositor's frame callback, which never comes while the window is hidden.
-  gSdl.renderer = SDL_CreateRenderer(gSdl.window, NamedRenderer(), 0);
+  // A renderer the user names in SDL_RENDER_DRIVER is taken strictly: SDL
+  // itself would quietly fall back to another, and a figure measured for
+  // one renderer, or a failure reported for it, would then be another's.
+  // Without a name, ours is tried first and then whatever SDL picks.
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const int namedIndex = named != nullptr ? RendererIndex(named) : -1;
+  if (namedIndex >= 0) {
+    gSdl.renderer = SDL_CreateRenderer(gSdl.window, namedIndex, 0);
+  } else {
+    const int preferred = named == nullptr ? RendererIndex(kPreferredRenderer) : -1;
+    if (preferred >= 0) gSdl.renderer = SDL_CreateRenderer(gSdl.window, preferred, 0);
+    if (!gSdl.renderer) {
+      SDL_ClearError();
+      gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+    }
+  }
   if (!gSdl.renderer) return false;
   gSdl.texture = SDL_CreateTexture(gSdl.renderer, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
                                    kScreenWidth, kScreenHeight);

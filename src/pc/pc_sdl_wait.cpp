@@ -27,7 +27,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
-#include <wayland-client-core.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,6 +63,21 @@ bool KeyHeld() {
   return false;
 }
 
+// Taken from the library SDL has loaded rather than linked: on X it is
+// never loaded at all, and costs the editor nothing there.
+bool LoadWaylandClient() {
+  gSdl.waylandLibrary = SDL_LoadObject("libwayland-client.so.0");
+  if (gSdl.waylandLibrary == nullptr) return false;
+  gSdl.waylandFd = reinterpret_cast<int (*)(wl_display*)>(
+      SDL_LoadFunction(gSdl.waylandLibrary, "wl_display_get_fd"));
+  gSdl.waylandError = reinterpret_cast<int (*)(wl_display*)>(
+      SDL_LoadFunction(gSdl.waylandLibrary, "wl_display_get_error"));
+  if (gSdl.waylandFd != nullptr && gSdl.waylandError != nullptr) return true;
+  SDL_UnloadObject(gSdl.waylandLibrary);
+  gSdl.waylandLibrary = nullptr;
+  return false;
+}
+
 }  // namespace
 
 bool OwnWaiting() { return gSdl.xConnection >= 0 || gSdl.waylandConnection >= 0; }
@@ -75,6 +89,7 @@ void StartOwnWaiting() {
       (info.subsystem != SDL_SYSWM_X11 && info.subsystem != SDL_SYSWM_WAYLAND)) {
     return;
   }
+  if (info.subsystem == SDL_SYSWM_WAYLAND && !LoadWaylandClient()) return;
   if (pipe(gSdl.signalPipe) != 0) {
     gSdl.signalPipe[0] = gSdl.signalPipe[1] = -1;
     return;
@@ -90,7 +105,7 @@ void StartOwnWaiting() {
     gSdl.xConnection = ConnectionNumber(info.info.x11.display);
   } else {
     gSdl.waylandDisplay = info.info.wl.display;
-    gSdl.waylandConnection = wl_display_get_fd(gSdl.waylandDisplay);
+    gSdl.waylandConnection = gSdl.waylandFd(gSdl.waylandDisplay);
   }
 }
 
@@ -106,6 +121,8 @@ void StopOwnWaiting() {
   gSdl.xConnection = -1;
   gSdl.waylandConnection = -1;
   gSdl.waylandDisplay = nullptr;
+  if (gSdl.waylandLibrary != nullptr) SDL_UnloadObject(gSdl.waylandLibrary);
+  gSdl.waylandLibrary = nullptr;
   gSdl.signalled = 0;
 }
 
@@ -125,7 +142,7 @@ bool TakeSignal() {
 // its I/O error handler. Wayland's client library keeps the error instead.
 bool CheckDisplayLost() {
   if (gSdl.waylandDisplay == nullptr) return false;
-  const int error = wl_display_get_error(gSdl.waylandDisplay);
+  const int error = gSdl.waylandError(gSdl.waylandDisplay);
   if (error == 0) return false;
   gSdl.displayLost = true;
   gSdl.displayErrno = error;

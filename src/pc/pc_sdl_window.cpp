@@ -152,44 +152,11 @@ bool ChangedColumns(int y, int& left, int& right) {
   return true;
 }
 
-// Sends what changed since the last show, one rectangle for each band of
-// changed rows. Nothing changed: nothing is sent. A failure leaves a full
-// redraw for the next show.
-bool ShowChanges() {
-  SDL_Rect bands[kMaxBands];
-  const int bandCount = TakeChangedBands(bands);
-  if (bandCount == 0) return true;
-
-  gSdl.fullRedraw = true;
-  if (!LockSurface()) return false;
-  SDL_Rect rects[kMaxBands];
-  int rectCount = 0;
-  for (int i = 0; i < bandCount; ++i) {
-    const SDL_Rect& b = bands[i];
-    const SDL_Rect rect = ConvertRect(b.x, b.y, b.x + b.w, b.y + b.h);
-    if (rect.w > 0 && rect.h > 0) rects[rectCount++] = rect;
-  }
-  UnlockSurface();
-  if (rectCount > 0 && SDL_UpdateWindowSurfaceRects(gSdl.window, rects, rectCount) != 0) {
-    return false;
-  }
-  gSdl.fullRedraw = false;
-  return true;
-}
-
-}  // namespace
-
-// A scale above 1 always fits, so the picture can only be cropped at scale 1.
-void PlacePicture(int width, int height) {
-  gSdl.scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
-  gSdl.offsetX = (width - kScreenWidth * gSdl.scale) / 2;
-  gSdl.offsetY = (height - kScreenHeight * gSdl.scale) / 2;
-}
-
 // A key typically changes the status line, one overview character and the
 // strip, far apart, and one rectangle around all of them would send most of
-// the screen.
-int TakeChangedBands(SDL_Rect (&bands)[kMaxBands]) {
+// the screen. Inlined into the window surface's show, which it was part of:
+// the X path's cost per frame stays as it was measured.
+[[gnu::always_inline]] inline int ChangedBands(SDL_Rect (&bands)[kMaxBands]) {
   int bandCount = 0;
   int y = 0;
   while (y < kScreenHeight) {
@@ -235,6 +202,43 @@ int TakeChangedBands(SDL_Rect (&bands)[kMaxBands]) {
   }
   return bandCount;
 }
+
+// Sends what changed since the last show, one rectangle for each band of
+// changed rows. Nothing changed: nothing is sent. A failure leaves a full
+// redraw for the next show.
+bool ShowChanges() {
+  SDL_Rect bands[kMaxBands];
+  const int bandCount = ChangedBands(bands);
+  if (bandCount == 0) return true;
+
+  gSdl.fullRedraw = true;
+  if (!LockSurface()) return false;
+  SDL_Rect rects[kMaxBands];
+  int rectCount = 0;
+  for (int i = 0; i < bandCount; ++i) {
+    const SDL_Rect& b = bands[i];
+    const SDL_Rect rect = ConvertRect(b.x, b.y, b.x + b.w, b.y + b.h);
+    if (rect.w > 0 && rect.h > 0) rects[rectCount++] = rect;
+  }
+  UnlockSurface();
+  if (rectCount > 0 && SDL_UpdateWindowSurfaceRects(gSdl.window, rects, rectCount) != 0) {
+    return false;
+  }
+  gSdl.fullRedraw = false;
+  return true;
+}
+
+}  // namespace
+
+// A scale above 1 always fits, so the picture can only be cropped at scale 1.
+void PlacePicture(int width, int height) {
+  gSdl.scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+  gSdl.offsetX = (width - kScreenWidth * gSdl.scale) / 2;
+  gSdl.offsetY = (height - kScreenHeight * gSdl.scale) / 2;
+}
+
+// The same for the renderer path.
+int TakeChangedBands(SDL_Rect (&bands)[kMaxBands]) { return ChangedBands(bands); }
 
 // Makes the framebuffer visible. Failures here have no one to report to; the
 // next show starts over with a fresh window surface or texture.
