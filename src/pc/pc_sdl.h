@@ -2,11 +2,12 @@
 // they call across files. The layer shows the 320x200 framebuffer in a
 // resizable window at the largest whole scale that fits, through the window
 // surface (pc_sdl_window.cpp) or, where SDL has none without OpenGL (as on
-// Wayland), through SDL's renderer (pc_sdl_renderer.cpp), turns the keyboard into the bytes the PC
-// BIOS would give (pc_sdl_keys.cpp, through the table in bios_keys.h), waits for the window system
-// itself where SDL's own wait fails (pc_sdl_wait.cpp), and plays the speaker as a square wave on
-// the sound device (pc_sdl_speaker.cpp). Only the layer's files include this header; the rest of
-// the program sees the services of pc.h.
+// Wayland), through SDL's renderer (pc_sdl_renderer.cpp); turns the keyboard
+// into the bytes the PC BIOS would give (pc_sdl_keys.cpp, through the table
+// in bios_keys.h); waits for the window system itself where SDL's own wait
+// fails (pc_sdl_wait.cpp); and plays the speaker as a square wave on the
+// sound device (pc_sdl_speaker.cpp). Only the layer's files include this
+// header; the rest of the program sees the services of pc.h.
 #pragma once
 
 #include <SDL.h>
@@ -130,7 +131,8 @@ bool EventsPending();  // never waits
 bool OwnWaiting();
 // 1: an event; 0: none within timeoutMs; -1: nothing to wait on.
 int NextEvent(SDL_Event& event, int timeoutMs);
-// The layer's own wait on X, from the window's opening to its closing.
+// The layer's own wait on X and Wayland, from the window's opening to its
+// closing.
 void StartOwnWaiting();
 void StopOwnWaiting();
 // A signal arrives as Esc; true when one was taken.

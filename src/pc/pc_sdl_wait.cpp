@@ -29,7 +29,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,8 +62,8 @@ bool KeyHeld() {
   return false;
 }
 
-// Taken from the library SDL has loaded rather than linked: on X it is
-// never loaded at all, and costs the editor nothing there.
+// Taken from the client library SDL itself uses, through SDL, so that the
+// layer needs neither Wayland's headers nor a link of its own.
 bool LoadWaylandClient() {
   gSdl.waylandLibrary = SDL_LoadObject("libwayland-client.so.0");
   if (gSdl.waylandLibrary == nullptr) return false;
