@@ -5,7 +5,10 @@
 #
 # A script sources this file after setting QUARNEL_BIN. The helper programs
 # are taken from the build tree next to the editor (BUILD/bench/editor), or
-# from QUARNEL_BENCH_TOOLS.
+# from QUARNEL_BENCH_TOOLS. With QUARNEL_BENCH_DISPLAY=wayland the editor runs
+# on weston (X11 backend, kiosk shell: full screen at 1280x800) inside the
+# Xvfb, without DISPLAY, as the Wayland window tests run it; the keys still
+# go in through XTEST, to weston's window.
 # shellcheck shell=bash
 
 set -euo pipefail
@@ -28,8 +31,10 @@ fi
 
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-bench.XXXXXX")
 xvfb_pid=""
+weston_pid=""
 editor_pid=""
 editor_status=""
+bench_display=${QUARNEL_BENCH_DISPLAY:-x11}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -44,6 +49,10 @@ cleanup() {
   if [[ -n $editor_pid ]]; then
     kill -KILL "$editor_pid" 2>/dev/null || true
     wait "$editor_pid" 2>/dev/null || true
+  fi
+  if [[ -n $weston_pid ]]; then
+    kill -TERM "$weston_pid" 2>/dev/null || true
+    wait "$weston_pid" 2>/dev/null || true
   fi
   if [[ -n $xvfb_pid ]]; then
     kill -TERM "$xvfb_pid" 2>/dev/null || true
@@ -85,6 +94,24 @@ start_xvfb() {
   done
   DISPLAY=":$(head -n 1 "$display_file")"
   export DISPLAY
+  [[ $bench_display != wayland ]] || start_weston
+}
+
+start_weston() {
+  command -v weston >/dev/null || fail "weston is not installed (scripts/install-deps)"
+  runtime_dir=$work_dir/runtime
+  mkdir -m 700 "$runtime_dir"
+  XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --shell=kiosk-shell.so \
+    --width=1280 --height=800 --use-pixman --socket=quarnel-bench --idle-time=0 --no-config \
+    --log="$work_dir/weston.log" >/dev/null 2>&1 &
+  weston_pid=$!
+  local deadline
+  deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
+  until [[ -S $runtime_dir/quarnel-bench ]] && xwininfo -root -tree | grep -q '"Weston Compositor'; do
+    kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start"
+    before "$(now_s)" "$deadline" || fail "weston did not come up within ${STARTUP_TIMEOUT_S}s"
+    sleep 0.05
+  done
 }
 
 editor_running() {
@@ -100,6 +127,20 @@ start_editor() {
   local binary=$1
   shift
   mkdir -p "$work_dir/home"
+  if [[ $bench_display == wayland ]]; then
+    (cd "$work_dir/home" && unset DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER &&
+      export XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=quarnel-bench &&
+      exec env "$@" "$binary" >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
+    editor_pid=$!
+    editor_status=""
+    # No X window to wait for: up once it first waits for a key. The first
+    # second after that still sees the compositor's answers to the first
+    # frames; the figures are for the editor once it has settled.
+    send_script - <<<"idle" >/dev/null
+    sleep 1
+    send_script - <<<"idle" >/dev/null
+    return
+  fi
   (cd "$work_dir/home" && unset SDL_VIDEODRIVER SDL_AUDIODRIVER &&
     exec env "$@" "$binary" >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
   editor_pid=$!

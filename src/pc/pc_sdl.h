@@ -1,12 +1,13 @@
 // The PC on SDL2, inside: the one state its files share and the functions
 // they call across files. The layer shows the 320x200 framebuffer in a
-// resizable window at the largest whole scale that fits
-// (pc_sdl_window.cpp), turns the keyboard into the bytes the PC BIOS would
-// give (pc_sdl_keys.cpp, through the table in bios_keys.h), waits for the
-// window system itself where SDL's own wait fails (pc_sdl_wait.cpp), and
-// plays the speaker as a square wave on the sound device
-// (pc_sdl_speaker.cpp). Only the layer's files include this header; the rest
-// of the program sees the services of pc.h.
+// resizable window at the largest whole scale that fits, through the window
+// surface (pc_sdl_window.cpp) or, where SDL has none without OpenGL (as on
+// Wayland), through SDL's renderer (pc_sdl_renderer.cpp); turns the keyboard
+// into the bytes the PC BIOS would give (pc_sdl_keys.cpp, through the table
+// in bios_keys.h); waits for the window system itself where SDL's own wait
+// fails (pc_sdl_wait.cpp); and plays the speaker as a square wave on the
+// sound device (pc_sdl_speaker.cpp). Only the layer's files include this
+// header; the rest of the program sees the services of pc.h.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +17,8 @@
 
 #include "pc/bios_keys.h"
 #include "pc/pc.h"
+
+struct wl_display;
 
 namespace sdl_pc {
 
@@ -28,14 +31,23 @@ struct SdlPcState {
   uint8_t shown[kScreenBytes] = {};
 
   SDL_Color palette[256] = {};
-  Uint32 lookup[256] = {};  // palette entries as pixels of the window surface
+  Uint32 lookup[256] = {};  // palette entries as pixels of the surface or texture
 
   SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;  // valid only while fullRedraw is false
   bool fullRedraw = true;          // surface, palette or window size changed
   int scale = 1;
-  int offsetX = 0;  // where source pixel (0, 0) lands in the surface
+  int offsetX = 0;  // where source pixel (0, 0) lands, in buffer pixels
   int offsetY = 0;
+
+  // The renderer path: the picture at 1x in a streaming texture, drawn at
+  // the whole scale into a renderer of the same window. Null on the window
+  // surface's path.
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int outputWidth = 0;  // the renderer's size in buffer pixels at the last full show
+  int outputHeight = 0;
+  bool rendererOnly = false;  // the layer's tests: the renderer even where a surface is had
 
   // The bytes ReadKeyByte hands out, as a ring.
   uint8_t keys[kKeyQueueBytes] = {};
@@ -62,10 +74,22 @@ struct SdlPcState {
   // On X the layer waits itself, in poll() on the X connection and on a pipe
   // that its SIGINT/SIGTERM handler writes to (see NextEvent).
   int xConnection = -1;
+  // On Wayland the same, on the display's connection. The client library is
+  // SDL's, already loaded by it; the layer takes two of its functions.
+  wl_display* waylandDisplay = nullptr;
+  int waylandConnection = -1;
+  void* waylandLibrary = nullptr;
+  int (*waylandFd)(wl_display*) = nullptr;
+  int (*waylandError)(wl_display*) = nullptr;
   int signalPipe[2] = {-1, -1};
   volatile sig_atomic_t signalled = 0;
   struct sigaction previousInt {};
   struct sigaction previousTerm {};
+
+  // The connection to the display broke (SDL says so with SDL_QUIT, as for
+  // the close button); what the system said about it.
+  bool displayLost = false;
+  int displayErrno = 0;
 };
 
 // Defined in pc_sdl_window.cpp.
@@ -76,6 +100,27 @@ extern SdlPcState gSdl;
 // Sends what changed in the framebuffer to the window, or all of it.
 void Show();
 void ToggleFullScreen();
+// Whole-number scale and centring for a picture area of this many pixels.
+void PlacePicture(int width, int height);
+// The bands of rows that changed since the last show, each one rectangle of
+// framebuffer pixels, copied into `shown` as they are taken. Returns how many.
+constexpr int kMaxBands = 8;
+int TakeChangedBands(SDL_Rect (&bands)[kMaxBands]);
+
+// --- Renderer path (pc_sdl_renderer.cpp) -------------------------------------
+
+// The window's renderer and texture; false, with SDL's reason kept, if either
+// cannot be had.
+bool OpenRenderer();
+void CloseRenderer();
+// Draws the whole picture, border included, or only the changed bands into
+// the texture; both then present the frame.
+bool ShowAllRendered();
+bool ShowChangesRendered();
+// For the layer's tests: the renderer path even where the window surface
+// could be had (SDL's offscreen driver has one). Takes effect at the next
+// SetGraphicsMode.
+void UseRendererOnly(bool only);
 
 // --- Keys (pc_sdl_keys.cpp) --------------------------------------------------
 
@@ -92,13 +137,22 @@ void ReleaseHeldChord();
 // --- Waiting (pc_sdl_wait.cpp) -----------------------------------------------
 
 bool EventsPending();  // never waits
+// Whether the layer waits itself (on X or Wayland) rather than in SDL.
+bool OwnWaiting();
 // 1: an event; 0: none within timeoutMs; -1: nothing to wait on.
 int NextEvent(SDL_Event& event, int timeoutMs);
-// The layer's own wait on X, from the window's opening to its closing.
+// The layer's own wait on X and Wayland, from the window's opening to its
+// closing.
 void StartOwnWaiting();
 void StopOwnWaiting();
 // A signal arrives as Esc; true when one was taken.
 bool TakeSignal();
+// Called at SDL_QUIT: whether the connection to the display is broken, noted
+// in gSdl.displayLost. SDL sends the same event for the close button.
+bool CheckDisplayLost();
+// Ends the program when the display is gone: one line on stderr, exit code 1,
+// as Xlib ends a program whose X connection breaks.
+[[noreturn]] void EndForLostDisplay();
 
 // --- Speaker (pc_sdl_speaker.cpp) --------------------------------------------
 

@@ -141,7 +141,9 @@ void TranslateEvent(const SDL_Event& event) {
       break;
     case SDL_QUIT:
       // The close button and SIGINT/SIGTERM: Esc makes the editor ask about
-      // unsaved work the way it does for the key.
+      // unsaved work the way it does for the key. SDL says the same when the
+      // connection to the display breaks, and then nothing can be asked.
+      if (CheckDisplayLost()) EndForLostDisplay();
       PushChar(kKeyEsc);
       break;
     case SDL_WINDOWEVENT:

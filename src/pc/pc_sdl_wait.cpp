@@ -11,7 +11,14 @@
 // its wait leaves the editor asleep until the next X event. On X the layer
 // therefore waits itself: it takes what SDL has, and when SDL has nothing
 // (SDL has then read all the connection holds) it polls the connection and
-// its own signal pipe. Elsewhere SDL's wait and SDL's signal handling stay.
+// its own signal pipe.
+//
+// SDL's wait on Wayland sleeps in poll() on the display's connection, but has
+// the same gap for signals, so the layer waits there the same way. One thing
+// only SDL's wait knows: when a held key repeats (Wayland leaves key repeat
+// to the client, and SDL times it in its wait). While a key is held the layer
+// therefore lets SDL wait, a short while at a time, and looks for signals in
+// between. Elsewhere SDL's wait and SDL's signal handling stay.
 #include "pc/pc_sdl.h"
 
 #include <SDL.h>
@@ -22,6 +29,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "pc/keys.h"
 #include "pc/pc.h"
@@ -30,6 +40,10 @@ namespace sdl_pc {
 
 namespace {
 
+// How long SDL may wait at a time while a key is held: also how late a
+// signal that lands just before its wait can be taken.
+constexpr int kHeldKeyWaitMs = 100;
+
 void OnSignal(int) {
   gSdl.signalled = 1;
   const char byte = 0;
@@ -37,14 +51,44 @@ void OnSignal(int) {
   [[maybe_unused]] const ssize_t n = write(gSdl.signalPipe[1], &byte, 1);
 }
 
+// Whether a key other than a modifier is down: SDL may then have a repeat
+// to make (modifiers do not repeat).
+bool KeyHeld() {
+  int count = 0;
+  const Uint8* down = SDL_GetKeyboardState(&count);
+  for (int i = 0; i < count; ++i) {
+    if (down[i] && (i < SDL_SCANCODE_LCTRL || i > SDL_SCANCODE_RGUI)) return true;
+  }
+  return false;
+}
+
+// Taken from the client library SDL itself uses, through SDL, so that the
+// layer needs neither Wayland's headers nor a link of its own.
+bool LoadWaylandClient() {
+  gSdl.waylandLibrary = SDL_LoadObject("libwayland-client.so.0");
+  if (gSdl.waylandLibrary == nullptr) return false;
+  gSdl.waylandFd = reinterpret_cast<int (*)(wl_display*)>(
+      SDL_LoadFunction(gSdl.waylandLibrary, "wl_display_get_fd"));
+  gSdl.waylandError = reinterpret_cast<int (*)(wl_display*)>(
+      SDL_LoadFunction(gSdl.waylandLibrary, "wl_display_get_error"));
+  if (gSdl.waylandFd != nullptr && gSdl.waylandError != nullptr) return true;
+  SDL_UnloadObject(gSdl.waylandLibrary);
+  gSdl.waylandLibrary = nullptr;
+  return false;
+}
+
 }  // namespace
+
+bool OwnWaiting() { return gSdl.xConnection >= 0 || gSdl.waylandConnection >= 0; }
 
 void StartOwnWaiting() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(gSdl.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (SDL_GetWindowWMInfo(gSdl.window, &info) != SDL_TRUE ||
+      (info.subsystem != SDL_SYSWM_X11 && info.subsystem != SDL_SYSWM_WAYLAND)) {
     return;
   }
+  if (info.subsystem == SDL_SYSWM_WAYLAND && !LoadWaylandClient()) return;
   if (pipe(gSdl.signalPipe) != 0) {
     gSdl.signalPipe[0] = gSdl.signalPipe[1] = -1;
     return;
@@ -56,11 +100,16 @@ void StartOwnWaiting() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &gSdl.previousInt);
   sigaction(SIGTERM, &action, &gSdl.previousTerm);
-  gSdl.xConnection = ConnectionNumber(info.info.x11.display);
+  if (info.subsystem == SDL_SYSWM_X11) {
+    gSdl.xConnection = ConnectionNumber(info.info.x11.display);
+  } else {
+    gSdl.waylandDisplay = info.info.wl.display;
+    gSdl.waylandConnection = gSdl.waylandFd(gSdl.waylandDisplay);
+  }
 }
 
 void StopOwnWaiting() {
-  if (gSdl.xConnection < 0) return;
+  if (!OwnWaiting()) return;
   // SDL's handlers go back first, so that SDL_Quit can put back the defaults.
   sigaction(SIGINT, &gSdl.previousInt, nullptr);
   sigaction(SIGTERM, &gSdl.previousTerm, nullptr);
@@ -69,6 +118,10 @@ void StopOwnWaiting() {
     fd = -1;
   }
   gSdl.xConnection = -1;
+  gSdl.waylandConnection = -1;
+  gSdl.waylandDisplay = nullptr;
+  if (gSdl.waylandLibrary != nullptr) SDL_UnloadObject(gSdl.waylandLibrary);
+  gSdl.waylandLibrary = nullptr;
   gSdl.signalled = 0;
 }
 
@@ -84,11 +137,31 @@ bool TakeSignal() {
   return true;
 }
 
+// On X a broken connection never gets this far: Xlib ends the program in
+// its I/O error handler. Wayland's client library keeps the error instead.
+bool CheckDisplayLost() {
+  if (gSdl.waylandDisplay == nullptr) return false;
+  const int error = gSdl.waylandError(gSdl.waylandDisplay);
+  if (error == 0) return false;
+  gSdl.displayLost = true;
+  gSdl.displayErrno = error;
+  return true;
+}
+
+void EndForLostDisplay() {
+  std::fprintf(stderr, "Quarnel lost its connection to the display: %s\n",
+               std::strerror(gSdl.displayErrno));
+  // Nothing can be shown or closed on a dead connection; what is written so
+  // far goes out, and nothing else runs.
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 // The next event, waiting at most timeoutMs (-1: as long as it takes).
 // 1: an event; 0: none (the time ran out, or a signal was taken as Esc);
 // -1: there is nothing to wait on.
 int NextEvent(SDL_Event& event, int timeoutMs) {
-  if (gSdl.xConnection < 0) {
+  if (!OwnWaiting()) {
     const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     return got ? 1 : timeoutMs < 0 ? -1 : 0;
   }
@@ -104,7 +177,14 @@ int NextEvent(SDL_Event& event, int timeoutMs) {
     if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) <= 0) break;
   }
   if (TakeSignal()) return 0;
-  pollfd fds[2] = {{gSdl.xConnection, POLLIN, 0}, {gSdl.signalPipe[0], POLLIN, 0}};
+  if (gSdl.waylandConnection >= 0 && KeyHeld()) {
+    const int waitMs = timeoutMs < 0 ? kHeldKeyWaitMs : std::min(timeoutMs, kHeldKeyWaitMs);
+    const bool got = SDL_WaitEventTimeout(&event, waitMs) != 0;
+    TakeSignal();
+    return got ? 1 : 0;
+  }
+  const int connection = gSdl.xConnection >= 0 ? gSdl.xConnection : gSdl.waylandConnection;
+  pollfd fds[2] = {{connection, POLLIN, 0}, {gSdl.signalPipe[0], POLLIN, 0}};
   poll(fds, 2, timeoutMs);
   TakeSignal();
   return SDL_PollEvent(&event) ? 1 : 0;
@@ -125,6 +205,7 @@ using sdl_pc::CloseSpeaker;
 using sdl_pc::EventsPending;
 using sdl_pc::gSdl;
 using sdl_pc::NextEvent;
+using sdl_pc::OwnWaiting;
 using sdl_pc::PopKey;
 using sdl_pc::PushChar;
 using sdl_pc::ReleaseHeldChord;
@@ -167,7 +248,7 @@ uint8_t ReadKeyByte() {
 }
 
 bool KeyAvailable() {
-  if (gSdl.xConnection >= 0) TakeSignal();
+  if (OwnWaiting()) TakeSignal();
   SDL_Event event;
   while (SDL_PollEvent(&event)) TranslateEvent(event);
   ReleaseHeldChord();
@@ -196,7 +277,7 @@ void WaitMs(int delayMs) {
     if (NextEvent(event, leftMs) > 0) {
       TranslateEvent(event);
       Show();
-    } else if (gSdl.xConnection < 0) {
+    } else if (!OwnWaiting()) {
       // Back early: without a display the wait does not wait at all, and
       // SDL's clock is coarser than ours.
       const Uint64 later = SDL_GetPerformanceCounter();

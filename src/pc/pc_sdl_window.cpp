@@ -2,11 +2,13 @@
 // window at the largest whole scale that fits, the palette, full screen, and
 // the video services of pc.h.
 //
-// The picture goes through the window surface (no renderer): SDL's software
+// Where SDL gives the window a surface without OpenGL (X, and SDL's
+// offscreen driver), the picture goes through that surface: SDL's software
 // path is the cheapest in threads, memory and time per frame, and we scale
 // ourselves with a palette look-up table because SDL cannot blit-scale from
 // an 8-bit surface. Only the rectangle that changed since the last show is
-// converted and sent.
+// converted and sent. SDL 2.26's Wayland driver has no such surface; there
+// the picture goes through SDL's renderer instead (pc_sdl_renderer.cpp).
 #include "pc/pc_sdl.h"
 
 #include <SDL.h>
@@ -27,11 +29,13 @@ namespace {
 constexpr int kInitialScale = 3;
 // Changed rows less than this far apart are sent as one rectangle.
 constexpr int kBandGapRows = 8;
-constexpr int kMaxBands = 8;
 
-// Keeps SDL's message beyond the next SDL call, which may overwrite it.
-const char* KeepReason() {
-  SDL_strlcpy(gSdl.reason, SDL_GetError(), sizeof gSdl.reason);
+// Keeps SDL's message beyond the next SDL call, which may overwrite it. Some
+// of SDL's failures leave no message (Wayland's missing window surface, for
+// one); the line then names what failed.
+const char* KeepReason(const char* whatFailed) {
+  const char* said = SDL_GetError();
+  SDL_strlcpy(gSdl.reason, *said ? said : whatFailed, sizeof gSdl.reason);
   return gSdl.reason;
 }
 
@@ -41,14 +45,6 @@ void LoadDefaultPalette() {
     gSdl.palette[i] = {Dac6To8(dac[i].red), Dac6To8(dac[i].green), Dac6To8(dac[i].blue), 255};
   }
   gSdl.fullRedraw = true;
-}
-
-// Whole-number scale and centring for a surface of the given size. A scale
-// above 1 always fits, so the picture can only be cropped at scale 1.
-void PlacePicture(int width, int height) {
-  gSdl.scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
-  gSdl.offsetX = (width - kScreenWidth * gSdl.scale) / 2;
-  gSdl.offsetY = (height - kScreenHeight * gSdl.scale) / 2;
 }
 
 void StorePixel(uint8_t* at, Uint32 value, int bytesPerPixel) {
@@ -156,13 +152,11 @@ bool ChangedColumns(int y, int& left, int& right) {
   return true;
 }
 
-// Sends what changed since the last show, as one rectangle for each band of
-// changed rows: a key typically changes the status line, one overview
-// character and the strip, far apart, and one rectangle around all of them
-// would send most of the screen. Nothing changed: nothing is sent. A failure
-// leaves a full redraw for the next show.
-bool ShowChanges() {
-  SDL_Rect bands[kMaxBands];
+// A key typically changes the status line, one overview character and the
+// strip, far apart, and one rectangle around all of them would send most of
+// the screen. Inlined into the window surface's show, which it was part of:
+// the X path's cost per frame stays as it was measured.
+[[gnu::always_inline]] inline int ChangedBands(SDL_Rect (&bands)[kMaxBands]) {
   int bandCount = 0;
   int y = 0;
   while (y < kScreenHeight) {
@@ -199,8 +193,6 @@ bool ShowChanges() {
       bands[bandCount++] = {left, top, right + 1 - left, bottom + 1 - top};
     }
   }
-  if (bandCount == 0) return true;
-
   for (int i = 0; i < bandCount; ++i) {
     const SDL_Rect& b = bands[i];
     for (int row = b.y; row < b.y + b.h; ++row) {
@@ -208,6 +200,16 @@ bool ShowChanges() {
       std::memcpy(gSdl.shown + at, gSdl.framebuffer + at, b.w);
     }
   }
+  return bandCount;
+}
+
+// Sends what changed since the last show, one rectangle for each band of
+// changed rows. Nothing changed: nothing is sent. A failure leaves a full
+// redraw for the next show.
+bool ShowChanges() {
+  SDL_Rect bands[kMaxBands];
+  const int bandCount = ChangedBands(bands);
+  if (bandCount == 0) return true;
 
   gSdl.fullRedraw = true;
   if (!LockSurface()) return false;
@@ -228,11 +230,27 @@ bool ShowChanges() {
 
 }  // namespace
 
+// A scale above 1 always fits, so the picture can only be cropped at scale 1.
+void PlacePicture(int width, int height) {
+  gSdl.scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+  gSdl.offsetX = (width - kScreenWidth * gSdl.scale) / 2;
+  gSdl.offsetY = (height - kScreenHeight * gSdl.scale) / 2;
+}
+
+// The same for the renderer path.
+int TakeChangedBands(SDL_Rect (&bands)[kMaxBands]) { return ChangedBands(bands); }
+
 // Makes the framebuffer visible. Failures here have no one to report to; the
-// next show starts over with a fresh window surface.
+// next show starts over with a fresh window surface or texture.
 void Show() {
   if (!gSdl.window) return;
-  if (gSdl.fullRedraw) {
+  if (gSdl.renderer) {
+    if (gSdl.fullRedraw) {
+      ShowAllRendered();
+    } else {
+      ShowChangesRendered();
+    }
+  } else if (gSdl.fullRedraw) {
     ShowAll();
   } else {
     ShowChanges();
@@ -250,12 +268,15 @@ void ToggleFullScreen() {
 
 }  // namespace sdl_pc
 
+using sdl_pc::CloseRenderer;
 using sdl_pc::CloseSpeaker;
 using sdl_pc::gSdl;
 using sdl_pc::KeepReason;
 using sdl_pc::kInitialScale;
 using sdl_pc::LoadDefaultPalette;
+using sdl_pc::OpenRenderer;
 using sdl_pc::ShowAll;
+using sdl_pc::ShowAllRendered;
 using sdl_pc::StartOwnWaiting;
 using sdl_pc::StopOwnWaiting;
 using sdl_pc::WriteTraces;
@@ -283,6 +304,29 @@ bool RealDisplay() {
   return asked != nullptr && SDL_strcasestr(asked, driver) != nullptr;
 }
 
+// The window surface where SDL gives one without OpenGL, else the renderer.
+// Either way the first frame is shown; false with the reason kept.
+bool OpenPicture() {
+  if (!gSdl.rendererOnly) {
+    SDL_ClearError();
+    if (ShowAll()) return true;
+    KeepReason("");
+  }
+  // SDL's message for the surface, if any, until the renderer says better.
+  char surfaceReason[sdl_pc::kReasonBytes];
+  SDL_strlcpy(surfaceReason, gSdl.reason, sizeof surfaceReason);
+  SDL_ClearError();
+  if (OpenRenderer() && ShowAllRendered()) return true;
+  if (*SDL_GetError() == '\0' && *surfaceReason != '\0') SDL_SetError("%s", surfaceReason);
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  char nothing[sdl_pc::kReasonBytes];
+  SDL_snprintf(nothing, sizeof nothing, "%sSDL could not make the window's renderer%s%s%s",
+               gSdl.rendererOnly ? "" : "the window has no surface, and ", named ? " (" : "",
+               named ? named : "", named ? ")" : "");
+  KeepReason(nothing);
+  return false;
+}
+
 }  // namespace
 
 bool SetGraphicsMode(const char** reason) {
@@ -291,8 +335,9 @@ bool SetGraphicsMode(const char** reason) {
   // threads and much memory, and is slower under a plain X server. An
   // environment setting of the user's own still wins, so the result is moot.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_ClearError();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    *reason = KeepReason();
+    *reason = KeepReason("SDL could not start a video driver");
     return false;
   }
   if (!RealDisplay()) {
@@ -300,12 +345,20 @@ bool SetGraphicsMode(const char** reason) {
     SDL_Quit();
     return false;
   }
+  // High DPI: on Wayland the picture is then laid out in the buffer's own
+  // pixels, and a fractional desktop scale (125%, 150%) maps them one to one
+  // to the screen's instead of blurring them. SDL 2.26 ignores it on X.
   gSdl.window = SDL_CreateWindow("Quarnel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  kScreenWidth * kInitialScale, kScreenHeight * kInitialScale,
-                                 SDL_WINDOW_RESIZABLE);
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!gSdl.window) {
+    *reason = KeepReason("SDL could not create the window");
+    SetTextMode();
+    return false;
+  }
   LoadDefaultPalette();
-  if (!gSdl.window || !ShowAll()) {
-    *reason = KeepReason();
+  if (!OpenPicture()) {
+    *reason = gSdl.reason;
     SetTextMode();
     return false;
   }
@@ -329,6 +382,7 @@ void SetTextMode() {
   WriteTraces();
   StopOwnWaiting();
   CloseSpeaker();
+  CloseRenderer();
   if (gSdl.window) SDL_DestroyWindow(gSdl.window);
   // Also puts back the signal handlers SDL took over.
   SDL_Quit();

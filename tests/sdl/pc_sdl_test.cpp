@@ -1,7 +1,10 @@
 // The SDL layer under SDL's offscreen video driver: key events pushed into
-// SDL come out as the PC's key bytes, the window surface shows the
-// framebuffer scaled and centred, only what changed is rewritten, and the
-// speaker's square wave lands in a file through SDL's disk audio driver.
+// SDL come out as the PC's key bytes, the window shows the framebuffer
+// scaled and centred through either of its paths (the window surface, and
+// the renderer that Wayland needs), only what changed is rewritten, signals
+// wake the wait, and the speaker's square wave lands in a file through SDL's
+// disk audio driver. The tests that need no picture also run on weston
+// (tests/sdl/wayland_sdl_test.sh).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "pc/pc.h"
+#include "pc/pc_sdl.h"
 #include "pc/vga_palette.h"
 
 namespace {
@@ -297,6 +303,25 @@ TEST_F(PcSdlTest, CloseRequestIsEsc) {
   EXPECT_EQ(ReadAllKeys(), std::vector<int>{27});
 }
 
+// A signal that lands while the layer sleeps for a key wakes it as Esc, as
+// the close button does. A lost signal would leave the wait asleep: the alarm
+// then ends the test.
+TEST_F(PcSdlTest, SigtermWhileWaitingIsEsc) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    std::thread sender([signal] {
+      SDL_Delay(100);
+      kill(getpid(), signal);
+    });
+    alarm(10);
+    const int key = ReadKeyByte();
+    alarm(0);
+    sender.join();
+    EXPECT_EQ(key, 27);
+    EXPECT_FALSE(KeyAvailable());
+  }
+}
+
 TEST_F(PcSdlTest, AltEnterTogglesFullScreenAndGivesNoKey) {
   auto fullScreen = [&] {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -334,6 +359,34 @@ TEST_F(PcSdlTest, ShiftHeldIsEitherShiftNow) {
 }
 
 // --- Picture -----------------------------------------------------------------
+
+// How the picture reaches the window: the window surface (X and SDL's
+// offscreen driver), or SDL's renderer (Wayland, which has no such surface
+// without OpenGL). Under the offscreen driver the renderer is SDL's software
+// one, which draws into the window surface, so the same checks read what
+// either path presented.
+enum class Path { kWindowSurface, kRenderer };
+
+class PcSdlPictureTest : public PcSdlTest, public testing::WithParamInterface<Path> {
+ protected:
+  void SetUp() override {
+    sdl_pc::UseRendererOnly(GetParam() == Path::kRenderer);
+    PcSdlTest::SetUp();
+  }
+  void TearDown() override {
+    PcSdlTest::TearDown();
+    sdl_pc::UseRendererOnly(false);
+  }
+
+ private:
+  ScopedEnv renderer_{"SDL_RENDER_DRIVER", "software"};
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PcSdlPictureTest,
+                         testing::Values(Path::kWindowSurface, Path::kRenderer),
+                         [](const testing::TestParamInfo<Path>& info) {
+                           return info.param == Path::kRenderer ? "Renderer" : "WindowSurface";
+                         });
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
@@ -424,7 +477,7 @@ void RedrawAll(SDL_Window* window) {
   WaitMs(0);
 }
 
-TEST_F(PcSdlTest, ShowsEveryPixelAsAThreeByThreeBlock) {
+TEST_P(PcSdlPictureTest, ShowsEveryPixelAsAThreeByThreeBlock) {
   DrawPattern();
   WaitMs(0);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -434,7 +487,7 @@ TEST_F(PcSdlTest, ShowsEveryPixelAsAThreeByThreeBlock) {
   EXPECT_EQ(PictureMismatch(surface, DefaultColors(), {}), "");
 }
 
-TEST_F(PcSdlTest, WhatWasDrawnShowsWhenWaitingForAKey) {
+TEST_P(PcSdlPictureTest, WhatWasDrawnShowsWhenWaitingForAKey) {
   DrawPattern();
   WaitMs(0);
   PcFramebuffer()[5 * kScreenWidth + 7] = OtherColorAt(7, 5);
@@ -446,7 +499,7 @@ TEST_F(PcSdlTest, WhatWasDrawnShowsWhenWaitingForAKey) {
 
 // Typed-ahead keys go to the program without a frame each: what it drew is
 // shown once no input is left behind the key it takes.
-TEST_F(PcSdlTest, AKeyWithMoreInputBehindItIsHandedOverUnshown) {
+TEST_P(PcSdlPictureTest, AKeyWithMoreInputBehindItIsHandedOverUnshown) {
   DrawPattern();
   WaitMs(0);
   PcFramebuffer()[5 * kScreenWidth + 7] = OtherColorAt(7, 5);
@@ -461,8 +514,10 @@ TEST_F(PcSdlTest, AKeyWithMoreInputBehindItIsHandedOverUnshown) {
 
 // After a change the window must show it, while a marker painted straight
 // into the surface outside the changed rectangle must survive: only the
-// rectangle is rewritten.
-TEST_F(PcSdlTest, ShowRewritesOnlyTheChangedRectangle) {
+// rectangle is rewritten. The renderer draws every frame whole, so there the
+// marker goes; what counts there is that each changed band reached the
+// texture.
+TEST_P(PcSdlPictureTest, ShowRewritesOnlyTheChangedRectangle) {
   struct Point {
     int x, y;
   };
@@ -492,14 +547,16 @@ TEST_F(PcSdlTest, ShowRewritesOnlyTheChangedRectangle) {
       PcFramebuffer()[p.y * kScreenWidth + p.x] = OtherColorAt(p.x, p.y);
     WaitMs(0);
     EXPECT_EQ(PictureMismatch(surface, DefaultColors(), {}, block), "");
-    EXPECT_EQ(SurfaceColor(surface, block.x + 1, block.y + 1), marker);
+    if (GetParam() == Path::kWindowSurface) {
+      EXPECT_EQ(SurfaceColor(surface, block.x + 1, block.y + 1), marker);
+    }
     // Puts the marked block right for the next case.
     RedrawAll(window_);
     ASSERT_EQ(PictureMismatch(surface, DefaultColors(), {}), "");
   }
 }
 
-TEST_F(PcSdlTest, NewShadesRedrawEverything) {
+TEST_P(PcSdlPictureTest, NewShadesRedrawEverything) {
   DrawPattern();
   WaitMs(0);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -517,7 +574,7 @@ TEST_F(PcSdlTest, NewShadesRedrawEverything) {
   EXPECT_EQ(PictureMismatch(surface, colors, {}), "");
 }
 
-TEST_F(PcSdlTest, LargestWholeScaleCentredInAnySize) {
+TEST_P(PcSdlPictureTest, LargestWholeScaleCentredInAnySize) {
   const struct {
     int width, height;
     Placement at;
@@ -544,7 +601,7 @@ TEST_F(PcSdlTest, LargestWholeScaleCentredInAnySize) {
   }
 }
 
-TEST_F(PcSdlTest, ExposeRedrawsAll) {
+TEST_P(PcSdlPictureTest, ExposeRedrawsAll) {
   DrawPattern();
   WaitMs(0);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);

@@ -3,8 +3,9 @@
 // so that the window tests type exactly the keys the scripted run was given;
 // its frame is the screen while the editor waits for the key after the last
 // one. The frames are kept in tests/data/window as PGM files of palette
-// indices (1x, 64,000 bytes), and expanded through the palette at 3x only
-// when they are compared with a window.
+// indices (1x, 64,000 bytes), and expanded through the palette at the
+// window's scale (3x on X, 4x full screen on the Wayland tests' 1280x800
+// output) only when they are compared with a window.
 //
 //   expected_frames OUTDIR                   every scenario as OUTDIR/NAME.pgm
 //   expected_frames SCENARIO OUT             one scenario; OUT.ppm as the window shows it
@@ -12,6 +13,7 @@
 //   expected_frames --keys SCENARIO          its phases, one line of key names each
 //   expected_frames --compare FRAME.pgm CAPTURE.ppm [EXPECTED_OUT.ppm]
 //                                            a window capture against a stored frame
+//   expected_frames --scale N ...            the window pictures at N x instead of 3x
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -36,9 +39,9 @@
 
 namespace {
 
-constexpr int kWindowScale = 3;
-constexpr int kWindowWidth = kScreenWidth * kWindowScale;
-constexpr int kWindowHeight = kScreenHeight * kWindowScale;
+constexpr int kMaxWindowScale = 8;
+// The window's scale: 3 for the X tests' 960x600 window unless --scale says.
+int gWindowScale = 3;
 
 // A phase of this text ends the editor (its keys make it quit) and starts it
 // again in the same directory, as a user running it twice would.
@@ -287,15 +290,17 @@ std::array<std::array<uint8_t, 3>, 256> WindowPalette() {
   return rgb;
 }
 
-// The frame as the window shows it: every pixel a 3x3 block of its colour.
+// The frame as the window shows it: every pixel a block of its colour, as
+// many pixels wide and high as the scale.
 Image WindowImage(const uint8_t* frame) {
   const auto palette = WindowPalette();
-  Image image{kWindowWidth, kWindowHeight, 3, {}};
-  image.pixels.resize(static_cast<std::size_t>(kWindowWidth) * kWindowHeight * 3);
+  const int k = gWindowScale;
+  Image image{kScreenWidth * k, kScreenHeight * k, 3, {}};
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
   std::size_t at = 0;
-  for (int y = 0; y < kWindowHeight; ++y) {
-    for (int x = 0; x < kWindowWidth; ++x) {
-      const auto& c = palette[frame[(y / kWindowScale) * kScreenWidth + x / kWindowScale]];
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const auto& c = palette[frame[(y / k) * kScreenWidth + x / k]];
       for (uint8_t channel : c) image.pixels[at++] = channel;
     }
   }
@@ -373,7 +378,7 @@ int PrintKeys(const Scenario& s) {
   return 0;
 }
 
-// Every one of the window's pixels against the stored frame at 3x.
+// Every one of the window's pixels against the stored frame at the scale.
 int Compare(const std::string& framePath, const std::string& capturePath,
             const std::string& expectedOut) {
   Frame frame{};
@@ -388,14 +393,17 @@ int Compare(const std::string& framePath, const std::string& capturePath,
       std::fprintf(stderr, "expected_frames: cannot write %s\n", expectedOut.c_str());
     }
   };
-  if (capture.channels != 3 || capture.width != kWindowWidth || capture.height != kWindowHeight) {
+  const int k = gWindowScale;
+  const int width = expected.width;
+  const int height = expected.height;
+  if (capture.channels != 3 || capture.width != width || capture.height != height) {
     keepExpected();
-    return Fail(capturePath + " is not a " + std::to_string(kWindowWidth) + "x" +
-                std::to_string(kWindowHeight) + " PPM");
+    return Fail(capturePath + " is not a " + std::to_string(width) + "x" + std::to_string(height) +
+                " PPM");
   }
   int count = 0;
   int first = -1;
-  for (int i = 0; i < kWindowWidth * kWindowHeight; ++i) {
+  for (int i = 0; i < width * height; ++i) {
     if (std::memcmp(&capture.pixels[3 * i], &expected.pixels[3 * i], 3) != 0) {
       if (first < 0) first = i;
       ++count;
@@ -403,16 +411,15 @@ int Compare(const std::string& framePath, const std::string& capturePath,
   }
   if (count == 0) return 0;
   keepExpected();
-  const int x = first % kWindowWidth;
-  const int y = first / kWindowWidth;
+  const int x = first % width;
+  const int y = first / width;
   const uint8_t* want = &expected.pixels[3 * first];
   const uint8_t* got = &capture.pixels[3 * first];
   std::fprintf(stderr,
                "%d of %d pixels differ; the first at (%d, %d), frame pixel (%d, %d) of palette "
                "index %d: expected %d,%d,%d, got %d,%d,%d\n",
-               count, kWindowWidth * kWindowHeight, x, y, x / kWindowScale, y / kWindowScale,
-               frame[(y / kWindowScale) * kScreenWidth + x / kWindowScale], want[0], want[1],
-               want[2], got[0], got[1], got[2]);
+               count, width * height, x, y, x / k, y / k, frame[(y / k) * kScreenWidth + x / k],
+               want[0], want[1], want[2], got[0], got[1], got[2]);
   return 1;
 }
 
@@ -422,14 +429,22 @@ int Usage() {
                "       expected_frames SCENARIO OUT.pgm|OUT.ppm\n"
                "       expected_frames --check DIR\n"
                "       expected_frames --keys SCENARIO\n"
-               "       expected_frames --compare FRAME.pgm CAPTURE.ppm [EXPECTED_OUT.ppm]\n");
+               "       expected_frames --compare FRAME.pgm CAPTURE.ppm [EXPECTED_OUT.ppm]\n"
+               "       expected_frames --scale N (any of the above)\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 2 && args[0] == "--scale") {
+    char* end = nullptr;
+    const long scale = std::strtol(args[1].c_str(), &end, 10);
+    if (*end != '\0' || scale < 1 || scale > kMaxWindowScale) return Usage();
+    gWindowScale = static_cast<int>(scale);
+    args.erase(args.begin(), args.begin() + 2);
+  }
   if (args.size() == 2 && args[0] == "--check") return Check(args[1]);
   if (args.size() == 2 && args[0] == "--keys") {
     const Scenario* s = FindScenario(args[1]);

@@ -1,6 +1,8 @@
 # Shared by the window tests: a private X server, the editor started in it as
 # a user would start it, keys typed through XTEST, window captures, and a
-# cleanup that leaves neither server nor editor behind whatever happens.
+# cleanup that leaves neither server nor editor behind whatever happens. The
+# Wayland tests run weston inside that X server (start_weston) and the editor
+# on weston.
 #
 # A test sources this file with the arguments ctest gives it:
 #   QUARNEL_BIN DATA_DIR [SEND_CLOSE]
@@ -16,8 +18,10 @@ QUARNEL_BIN=$1
 # shellcheck disable=SC2034  # for the tests that open the sample files
 DATA_DIR=$2
 SEND_CLOSE=${3:-}
-# The command line start_editor gives the editor.
+# The command line start_editor gives the editor, and on Wayland settings of
+# its environment (NAME=VALUE).
 editor_args=()
+editor_env=()
 
 # xwd fails on a window partly off the screen: room for 960x600 and more.
 readonly SCREEN_GEOMETRY=1280x800x24
@@ -28,6 +32,11 @@ xvfb_pid=""
 editor_pid=""
 editor_window=""
 editor_status=""
+weston_pid=""
+# x11, or wayland once start_weston has run.
+display_kind=x11
+# The scale the window shows the frames at: 960x600 on X.
+FRAME_SCALE=3
 
 fail() {
   echo "FAIL: $*" >&2
@@ -44,6 +53,10 @@ cleanup() {
   if [[ -n $editor_pid ]]; then
     kill -KILL "$editor_pid" 2>/dev/null || true
     wait "$editor_pid" 2>/dev/null || true
+  fi
+  if [[ -n $weston_pid ]]; then
+    kill -TERM "$weston_pid" 2>/dev/null || true
+    wait "$weston_pid" 2>/dev/null || true
   fi
   if [[ -n $xvfb_pid ]]; then
     kill -TERM "$xvfb_pid" 2>/dev/null || true
@@ -68,11 +81,11 @@ before() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 deadline_in() { awk -v t="$(now_s)" -v d="$1" 'BEGIN { printf "%.3f", t + d }'; }
 
 # A server on the first free display: Xvfb picks it and writes its number to
-# the file once it accepts connections.
+# the file once it accepts connections. Arguments go to Xvfb.
 start_xvfb() {
   local display_file=$work_dir/display
   : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN_GEOMETRY" -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "$SCREEN_GEOMETRY" -nolisten tcp -noreset "$@" \
     3>"$display_file" >"$work_dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local deadline
@@ -86,10 +99,87 @@ start_xvfb() {
   export DISPLAY
 }
 
+# --- Wayland: weston in the test's X server --------------------------------
+# Weston's X11 backend shows its one output as an X window of 1280x800 (SDL
+# 2.26 crashes against its headless backend); its kiosk shell gives the
+# editor that whole output and the keyboard focus: exactly 4x. The window
+# tests' keys and captures then go to weston's X window, and weston hands the
+# keys to the editor as a compositor does.
+readonly WESTON_SOCKET=quarnel-test
+
+start_weston() {
+  command -v weston >/dev/null || fail "weston is not installed (scripts/install-deps)"
+  # A CI shell has no runtime directory; Wayland wants one of mode 0700.
+  runtime_dir=$work_dir/runtime
+  mkdir -m 700 "$runtime_dir"
+  # The session's cursor theme has an invisible arrow: weston draws the
+  # pointer into its output, over the picture the tests compare.
+  mkdir -p "$work_dir/icons/clear/cursors"
+  # An Xcursor file: its header, one table entry, one 1x1 image all clear.
+  {
+    printf 'Xcur\020\0\0\0\0\0\001\0\001\0\0\0\002\0\375\377\001\0\0\0\034\0\0\0'
+    printf '\044\0\0\0\002\0\375\377\001\0\0\0\001\0\0\0\001\0\0\0\001\0\0\0'
+    printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
+  } >"$work_dir/icons/clear/cursors/left_ptr"
+  XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --shell=kiosk-shell.so \
+    --width=1280 --height=800 --use-pixman --socket="$WESTON_SOCKET" --idle-time=0 \
+    --no-config --log="$work_dir/weston.log" >/dev/null 2>&1 &
+  weston_pid=$!
+  local deadline
+  deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
+  editor_window=""
+  while [[ ! -S $runtime_dir/$WESTON_SOCKET || -z $editor_window ]]; do
+    kill -0 "$weston_pid" 2>/dev/null || { cat "$work_dir/weston.log" >&2; fail "weston did not start"; }
+    before "$(now_s)" "$deadline" || fail "weston did not come up within ${STARTUP_TIMEOUT_S}s"
+    sleep 0.05
+    editor_window=$(xwininfo -root -tree | awk '/"Weston Compositor/ { print $1; exit }')
+  done
+  # In decimal, as xdotool gives window ids.
+  editor_window=$((editor_window))
+  display_kind=wayland
+  FRAME_SCALE=4
+}
+
+# Ends weston under the editor, as a compositor that crashes would.
+stop_weston() {
+  kill -KILL "$weston_pid" 2>/dev/null || true
+  wait "$weston_pid" 2>/dev/null || true
+  weston_pid=""
+}
+
+# On Wayland the editor's window is not an X window: it is up once it has
+# drawn into weston's output, which is black without it.
+wait_for_wayland_window() {
+  local deadline black=$work_dir/wayland_black.ppm shot=$work_dir/wayland_start.ppm
+  [[ -x ${CAPTURE:-} ]] || fail "the Wayland tests need the capture helper (need_frame_tools)"
+  { printf 'P6\n1280 800\n255\n'; head -c $((1280 * 800 * 3)) /dev/zero; } >"$black"
+  deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
+  while :; do
+    editor_running || { wait_for_exit 1; fail "the editor ended (code $editor_status) before showing a window"; }
+    before "$(now_s)" "$deadline" || fail "the editor drew nothing on weston within ${STARTUP_TIMEOUT_S}s"
+    grab "$shot"
+    cmp -s "$black" "$shot" || return 0
+    sleep 0.05
+  done
+}
+
 # Starts the editor in a scratch directory of its own, with editor_args, and
 # waits for its window.
 start_editor() {
   mkdir -p "$work_dir/home"
+  if [[ $display_kind == wayland ]]; then
+    # As a Wayland desktop starts it: no X display, SDL's own choice of
+    # drivers unless editor_env names one.
+    (cd "$work_dir/home" && unset DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER &&
+      export XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=$WESTON_SOCKET \
+        XCURSOR_PATH=$work_dir/icons XCURSOR_THEME=clear &&
+      exec env "${editor_env[@]}" "$QUARNEL_BIN" "${editor_args[@]}" \
+        >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
+    editor_pid=$!
+    editor_status=""
+    wait_for_wayland_window
+    return
+  fi
   # A user's desktop picks SDL's drivers itself.
   (cd "$work_dir/home" && unset SDL_VIDEODRIVER SDL_AUDIODRIVER &&
     exec "$QUARNEL_BIN" "${editor_args[@]}" >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
@@ -278,13 +368,13 @@ play_scenario() {
 }
 
 # The capture $2 (by default the one play_scenario left) against the stored
-# frame of scenario $1 at 3x, every pixel of it.
+# frame of scenario $1 at FRAME_SCALE, every pixel of it.
 expect_frame() {
   local name=$1 capture=${2:-$work_dir/$1.ppm}
   local frame=$DATA_DIR/window/$name.pgm expected=$work_dir/expected.ppm
   [[ -f $frame ]] || fail "no stored frame $frame"
   rm -f "$expected"
-  if ! "$EXPECTED_FRAMES" --compare "$frame" "$capture" "$expected"; then
+  if ! "$EXPECTED_FRAMES" --scale "$FRAME_SCALE" --compare "$frame" "$capture" "$expected"; then
     local test_name
     test_name=$(basename "$0" .sh)
     mkdir -p "$failure_dir"
