@@ -13,13 +13,16 @@ namespace web_pc {
 
 namespace {
 
+// The script in these blocks has no arrow functions: the C++ formatter would
+// split their "=>".
+
 // Resolved by WakeKeyWait. The page's figures and tests read quarnelWaiting
 // and the count of waits to know that the program has answered every key it
 // was given.
 EM_ASYNC_JS(void, AwaitKey, (), {
   Module["quarnelKeyWaits"] = (Module["quarnelKeyWaits"] || 0) + 1;
   Module["quarnelWaiting"] = true;
-  await new Promise(resolve = > { Module["quarnelWake"] = resolve; });
+  await new Promise(function(resolve) { Module["quarnelWake"] = resolve; });
   Module["quarnelWake"] = null;
   Module["quarnelWaiting"] = false;
 });
@@ -33,7 +36,7 @@ EM_JS(void, Wake, (), {
 EM_ASYNC_JS(void, AwaitTime, (int delayMs), {
   const end = performance.now() + delayMs;
   for (let now = performance.now(); now < end; now = performance.now()) {
-    await new Promise(resolve = > setTimeout(resolve, end - now));
+    await new Promise(function(resolve) { setTimeout(resolve, end - now); });
   }
 });
 
