@@ -319,7 +319,8 @@
     if (file.size > kMaxUploadBytes) {
       return file.name + " is not uploaded: it is larger than 1 MiB, and no set file is that large.";
     }
-    const name = Module["ccall"]("QuarnelNameToType", "string", ["string"], [file.name]);
+    Module["stringToUTF8"](file.name, Module["_QuarnelNameBuffer"](), 1024);
+    const name = Module["UTF8ToString"](Module["_QuarnelNameToType"]());
     if (exists(name) && !confirm("Replace " + name + " with the uploaded " + file.name + "?")) {
       return file.name + " is not uploaded.";
     }

@@ -27,13 +27,21 @@ EMSCRIPTEN_KEEPALIVE int QuarnelHasUnsavedWork() {
   return gEditor.charSet != nullptr && gEditor.modified ? 1 : 0;
 }
 
-// Each character (not byte) of a UTF-8 name that the box cannot type becomes
-// '-', and the name is cut to what the box holds. The answer lasts until the
-// next call.
-EMSCRIPTEN_KEEPALIVE const char* QuarnelNameToType(const char* name) {
+// Where the page writes a name for QuarnelNameToType: the page calls the
+// program while the program waits, when a string argument cannot go through
+// Emscripten's ccall (which would answer with a promise).
+EMSCRIPTEN_KEEPALIVE char* QuarnelNameBuffer() {
+  static char buffer[1024];
+  return buffer;
+}
+
+// Each character (not byte) of the UTF-8 name in the buffer that the box
+// cannot type becomes '-', and the name is cut to what the box holds. The
+// answer lasts until the next call.
+EMSCRIPTEN_KEEPALIVE const char* QuarnelNameToType() {
   static std::string typable;
   typable.clear();
-  for (const unsigned char c : std::string_view(name)) {
+  for (const unsigned char c : std::string_view(QuarnelNameBuffer())) {
     if (static_cast<int>(typable.size()) == kFileNameMaxLen) break;
     if ((c & 0xC0) == 0x80) continue;  // the rest of a character already replaced
     typable += TypesAsItself(c) ? static_cast<char>(c) : '-';

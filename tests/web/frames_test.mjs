@@ -39,25 +39,8 @@ function puppeteerName(xdotool) {
   return (shift ? "shift+" : "") + name;
 }
 
-// Types one key, or restarts after the exit, and waits for the editor.
-async function step(page, key) {
-  if (key === "restart") {
-    await lib.waitForTextMode(page);
-    const waits = await lib.keyWaits(page);
-    await page.click("#again");
-    await lib.editorIdle(page, waits);
-    return;
-  }
-  const waits = await lib.keyWaits(page);
-  await lib.typeKey(page, key);
-  // The key that ends the editor leaves it waiting for nothing.
-  await Promise.race([lib.editorIdle(page, waits), lib.waitForTextMode(page)]);
-}
-
 test("the window scenarios show their stored frames", async t => {
-  const palette = lib.readPalette(
-      (lib.run(lib.env("QUARNEL_WEB_EXPECTED"), ["run", "/dev/null", setUp.expect]),
-       path.join(setUp.expect, "palette.bin")));
+  const {palette} = lib.expected([], path.join(setUp.expect, "palette"));
   for (const name of ["startup", "after_edits", "exit_question", "after_exit_no", "loaded_set"]) {
     await t.test(name, async () => {
       const phases = lib.run(lib.env("QUARNEL_EXPECTED_FRAMES"), ["--keys", name]).split("\n");
@@ -67,7 +50,7 @@ test("the window scenarios show their stored frames", async t => {
       const context = await browser.createBrowserContext();
       try {
         const page = await lib.openPage(browser, setUp.url, {context});
-        for (const key of keys) await step(page, key);
+        await lib.steps(page, keys);
         const stored = lib.readPgm(path.join(lib.env("QUARNEL_TEST_DATA"), "window", `${name}.pgm`));
         assert.equal(lib.frameDifference(await lib.canvasIndices(page, palette), stored), "");
       } finally {
@@ -113,7 +96,7 @@ test("a thousand random keys show the scripted PC's frame after every key", asyn
       };
     });
     for (let k = 0; k < keys.length; ++k) {
-      await step(page, keys[k]);
+      await lib.step(page, keys[k]);
       const difference = await page.evaluate(i => quarnelCompare(i), k);
       assert.equal(difference, "", `after key ${k + 1} (${keys[k]}); the keys before it: ` +
                                     keys.slice(Math.max(0, k - 12), k).join(" "));

@@ -117,6 +117,31 @@ export async function waitForTextMode(page) {
   return page.evaluate(() => document.getElementById("text").textContent);
 }
 
+// Types one key, or restarts after the exit ("restart", as web_expected's
+// scripts say), and waits for the editor.
+export async function step(page, key) {
+  if (key === "restart") {
+    await waitForTextMode(page);
+    const waits = await keyWaits(page);
+    await page.click("#again");
+    await editorIdle(page, waits);
+    return;
+  }
+  const waits = await keyWaits(page);
+  await typeKey(page, key);
+  // The key that ends the editor leaves it waiting for nothing.
+  await Promise.race([editorIdle(page, waits), waitForTextMode(page)]);
+}
+
+export async function steps(page, keys) {
+  for (const key of keys) await step(page, key);
+}
+
+// Each character of the text as a key of its own.
+export function typed(text) {
+  return Array.from(text, c => (c === " " ? "Space" : c));
+}
+
 // --- The picture -------------------------------------------------------------
 
 export function readPalette(file) {
@@ -172,6 +197,22 @@ export function readPgm(file) {
 
 export function run(program, args) {
   return execFileSync(program, args, {encoding: "utf8"});
+}
+
+// What the scripted PC makes of the keys, run by web_expected in a folder of
+// its own: the frame after each key, the palette, and the files left.
+export function expected(keys, dir) {
+  fs.mkdirSync(dir, {recursive: true});
+  const keysFile = path.join(dir, "keys.txt");
+  fs.writeFileSync(keysFile, keys.map(k => k + "\n").join(""));
+  run(env("QUARNEL_WEB_EXPECTED"), ["run", keysFile, dir]);
+  const frames = fs.readFileSync(path.join(dir, "frames.bin"));
+  return {
+    home: path.join(dir, "home"),
+    palette: readPalette(path.join(dir, "palette.bin")),
+    frame: k => frames.subarray(k * kFrameBytes, (k + 1) * kFrameBytes),
+    last: frames.subarray(frames.length - kFrameBytes),
+  };
 }
 
 // The standard servers and paths every test uses.
