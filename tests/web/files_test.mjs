@@ -119,6 +119,31 @@ test("a save survives a reload and a browser restart, and loads as it was saved"
   }
 });
 
+test("the page as one file, opened from disk, keeps a save over a reload and a browser restart",
+     async () => {
+  const file = path.join(lib.env("QUARNEL_PAGE_DIR"), "quarnel.html");
+  assert.ok(fs.existsSync(file), `no single-file page ${file}`);
+  const url = `file://${file}`;
+  const keys = [...kEdits, ...kSaveTiles, "Escape", "restart", ...kLoadTiles];
+  const expected = lib.expected(keys, scratch("single"));
+  const userDataDir = lib.scratchDir("profile");
+  let own = await lib.launch(userDataDir);
+  try {
+    let page = await lib.openPage(own, url);
+    await lib.steps(page, [...kEdits, ...kSaveTiles]);
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    assert.deepEqual(await panelFiles(page), [["TILES.QNL", "4,138 bytes"]]);
+    await own.close();
+    own = await lib.launch(userDataDir);
+    page = await lib.openPage(own, url);
+    await lib.steps(page, kLoadTiles);
+    await showsFrame(page, expected.last, expected.palette, "after a browser restart");
+  } finally {
+    await own.close();
+  }
+});
+
 test("downloads after a save and an export are the desktop editor's files", async () => {
   const keys = [...kEdits, ...kSaveTiles, ...kExportTiles];
   const expected = lib.expected(keys, scratch("download"));
