@@ -43,7 +43,17 @@
 
   // The largest whole scale that fits, counted in device pixels, and a place on
   // whole device pixels, so that 125% or 150% display scaling still gives every
-  // pixel of the picture the same size.
+  // pixel of the picture the same size. The browser keeps places in 1/64ths of
+  // a CSS pixel; a place it would round (137 device pixels at 125% is 109.6 CSS
+  // pixels) is moved to the nearest device pixel before it that it keeps.
+  function devicePlace(devicePixels, ratio) {
+    for (let d = devicePixels; d > devicePixels - 200 && d > 0; --d) {
+      const units = (d / ratio) * 64;
+      if (Math.abs(units - Math.round(units)) < 1e-6) return d / ratio;
+    }
+    return 0;
+  }
+
   function placeCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const width = page.screen.clientWidth * ratio;
@@ -52,8 +62,8 @@
     const style = page.canvas.style;
     style.width = (320 * scale) / ratio + "px";
     style.height = (200 * scale) / ratio + "px";
-    style.left = Math.max(0, Math.floor((width - 320 * scale) / 2)) / ratio + "px";
-    style.top = Math.max(0, Math.floor((height - 200 * scale) / 2)) / ratio + "px";
+    style.left = devicePlace(Math.floor((width - 320 * scale) / 2), ratio) + "px";
+    style.top = devicePlace(Math.floor((height - 200 * scale) / 2), ratio) + "px";
   }
   window.addEventListener("resize", placeCanvas);
   placeCanvas();
@@ -92,6 +102,15 @@
   // A clicked button keeps no focus: Space and Enter are the editor's.
   document.addEventListener("click", event => {
     if (event.target instanceof HTMLButtonElement) event.target.blur();
+  });
+
+  // The button that shows and hides the panel is seen only while the mouse
+  // moves, so that it covers none of the picture otherwise.
+  let pointerTimer = 0;
+  document.addEventListener("mousemove", () => {
+    document.body.classList.add("pointer");
+    clearTimeout(pointerTimer);
+    pointerTimer = setTimeout(() => document.body.classList.remove("pointer"), 3000);
   });
 
   document.getElementById("panel-toggle").addEventListener("click", () => {

@@ -176,3 +176,53 @@ test("a Shift+arrow moves to the neighbouring character", async t => {
     });
   }
 });
+
+test("a refused key beeps: a 500 Hz square wave for the whole 100 ms, then the audio sleeps",
+     async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    // Every tone the page starts, with when it starts and stops.
+    await page.evaluateOnNewDocument(() => {
+      window.quarnelTones = [];
+      const create = AudioContext.prototype.createOscillator;
+      AudioContext.prototype.createOscillator = function() {
+        const oscillator = create.call(this);
+        const tone = {};
+        quarnelTones.push(tone);
+        const start = oscillator.start.bind(oscillator);
+        const stop = oscillator.stop.bind(oscillator);
+        oscillator.start = () => {
+          Object.assign(tone, {type: oscillator.type, hz: oscillator.frequency.value,
+                               startMs: performance.now()});
+          start();
+        };
+        oscillator.stop = () => {
+          tone.stopMs = performance.now();
+          stop();
+        };
+        return oscillator;
+      };
+    });
+    await page.goto(setUp.url);
+    await lib.editorIdle(page, 0);
+    // The file-name box refuses "_".
+    await lib.typeAndWait(page, "L");
+    await lib.typeAndWait(page, "_");
+    const {tones, state} = await page.evaluate(async () => {
+      // The context's suspend() settles a moment after the call.
+      for (let i = 0; i < 100 && Module.quarnelSpeaker.context.state !== "suspended"; ++i) {
+        await new Promise(resolve => setTimeout(resolve, 10));
+      }
+      return {tones: quarnelTones, state: Module.quarnelSpeaker.context.state};
+    });
+    assert.equal(tones.length, 1);
+    assert.equal(tones[0].type, "square");
+    assert.equal(tones[0].hz, 500);
+    // The page's clock is rounded to 0.1 ms.
+    assert.ok(tones[0].stopMs - tones[0].startMs >= 99.9, `the tone lasted ${tones[0].stopMs - tones[0].startMs} ms`);
+    assert.equal(state, "suspended");
+  } finally {
+    await context.close();
+  }
+});
