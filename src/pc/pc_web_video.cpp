@@ -99,6 +99,7 @@ void LoadShades(int a, int b, int c, int d) {
 }
 
 // The page shows what the program prints from now on in place of the canvas.
+// Keys typed after the exit belong to no one: a start again begins afresh.
 void SetTextMode() {
   SpeakerOff();
   gWeb.graphicsMode = false;
