@@ -2,6 +2,7 @@
 // device pixels, placed on whole device pixels and centred, following each
 // resize; a screenshot of it is the canvas's picture with every pixel an
 // even k x k block (so 125% and 150% display scaling give even pixels too).
+// The page's title, its requests, and full screen.
 import assert from "node:assert/strict";
 import path from "node:path";
 import {after, before, test} from "node:test";
@@ -79,6 +80,31 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
         }
         assert.equal(wrong, 0, `${wrong} device pixels are not their canvas pixel's colour; the first at ${first}`);
       });
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test("the page is titled Quarnel, loads nothing from another site, and Alt+Enter toggles full screen",
+     async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const requests = [];
+    page.on("request", request => requests.push(request.url()));
+    await page.goto(setUp.url);
+    await lib.editorIdle(page, 0);
+    assert.equal(await page.title(), "Quarnel");
+    const foreign = requests.filter(url => !url.startsWith(`${setUp.server.base}/`));
+    assert.deepEqual(foreign, []);
+    assert.ok(requests.length > 0);
+    for (const expected of ["screen", null]) {
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("Enter");
+      await page.keyboard.up("Alt");
+      await page.waitForFunction(id => (document.fullscreenElement?.id ?? null) === id,
+                                 {polling: 5, timeout: 5000}, expected);
     }
   } finally {
     await context.close();
