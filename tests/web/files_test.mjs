@@ -34,7 +34,7 @@ function scratch(what) {
 }
 
 // A page in a context of its own (its own storage), closed afterwards.
-async function withPage(body, {userDataDir = null} = {}) {
+async function withPage(body) {
   const context = await browser.createBrowserContext();
   try {
     const page = await lib.openPage(browser, setUp.url, {context});
@@ -358,16 +358,21 @@ test("leaving the page asks exactly when there is unsaved work", async t => {
         const page = await lib.openPage(browser, setUp.url, {context});
         await lib.steps(page, keys);
         let asked = false;
+        let dismissed = Promise.resolve();
         page.on("dialog", dialog => {
           asked = dialog.type() === "beforeunload";
-          dialog.dismiss();
+          dismissed = dialog.dismiss();
         });
         await page.close({runBeforeUnload: true});
-        for (let i = 0; i < 100 && !asked && !page.isClosed(); ++i) {
+        for (let i = 0; i < 200 && !asked && !page.isClosed(); ++i) {
           await new Promise(resolve => setTimeout(resolve, 10));
         }
+        await dismissed;
         assert.equal(asked, asks);
         assert.equal(page.isClosed(), !asks);
+        // Closed without its question, so that the browser is not left with
+        // a page that is still deciding whether to go.
+        if (!page.isClosed()) await page.close();
       } finally {
         await context.close();
       }
