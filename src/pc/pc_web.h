@@ -34,6 +34,7 @@ struct WebPcState {
   int keyCount = 0;
   bool shiftHeld = false;  // as of the last key event the page saw
   bool waitingForKey = false;
+  bool listening = false;  // the key handlers are in place (from the first mode set on)
 
   bool toneOn = false;
 };

@@ -126,9 +126,8 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 }  // namespace
 
 void ListenToKeys() {
-  static bool listening = false;
-  if (listening) return;
-  listening = true;
+  if (gWeb.listening) return;
+  gWeb.listening = true;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyDown);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyUp);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
