@@ -223,6 +223,13 @@
     page.text.hidden = false;
   }
 
+  // Once another tab owns the files, this tab's editor gets no more keys.
+  // Registered before the program's own handler (on the same target and
+  // phase), so it runs first.
+  window.addEventListener("keydown", event => {
+    if (!page.owner) event.stopImmediatePropagation();
+  }, true);
+
   // Another tab took the files: this one stops, so that it can no longer write
   // over what the other one saves.
   function lost() {

@@ -329,6 +329,10 @@ test("one tab at a time owns the folder; another takes over only when asked", as
     // The first tab's editor is stopped: its keys reach nothing, its saves
     // nothing.
     assert.equal(await first.evaluate(() => document.getElementById("canvas").hidden), true);
+    const waits = await lib.keyWaits(first);
+    await first.keyboard.press("4");
+    await first.keyboard.press("S");
+    assert.equal(await lib.keyWaits(first), waits, "the first tab's editor took a key");
     await lib.steps(second, ["S", "Delete", "Delete", "Delete", "Delete", "Delete", "Delete", "Delete",
                              "Delete", "Delete", ...lib.typed("B.QNL"), "Enter"]);
     await second.reload();
