@@ -1,14 +1,22 @@
 # The two commands of the README: `make run` and `make test`. Both install
-# what is missing first, then configure and build with CMake.
+# what is missing first, then configure and build with CMake. `make web`
+# builds the page for the browser, `make serve-web` serves it on 127.0.0.1.
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+WEB_DIR ?= build-web
+PORT ?= 8000
+# Emscripten's optimiser needs acorn, which a node other than Debian's (a
+# NodeSource build, say) does not find by itself.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+# puppeteer-core for the browser tests, pinned in tests/web/package-lock.json.
+WEB_TEST_MODULES = tests/web/node_modules/.package-lock.json
 
 .PHONY: all deps configure build run test test-asan test-package deb bench bench-editor fuzz format \
-  clean install
+  clean install web serve-web bench-web
 
 all: build
 
@@ -24,17 +32,38 @@ build: configure
 run: build
 	./$(BUILD_DIR)/quarnel
 
-test: build
+test: build $(WEB_TEST_MODULES)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz
 
+$(WEB_TEST_MODULES): tests/web/package-lock.json tests/web/package.json | deps
+	cd tests/web && npm ci --no-audit --no-fund
+
+# The page: build-web/site/ (any static web server can host it) and
+# build-web/quarnel.html, the same page as one file.
+web: deps
+	@$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_DIR) -DQUARNEL_WEB=ON -DQUARNEL_WEB_TESTS=OFF \
+	  -DQUARNEL_WERROR=$(WERROR) >/dev/null
+	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+	@echo "The page is in $(WEB_DIR)/site/, and as one file in $(WEB_DIR)/quarnel.html"
+
+serve-web: web
+	@echo "Open http://127.0.0.1:$(PORT)/ in a browser (Ctrl+C stops the server)"
+	@python3 -m http.server --bind 127.0.0.1 $(PORT) --directory $(WEB_DIR)/site
+
+# The page's figures in headless Chromium (navigation to first frame, key to
+# frame, idle script time, size), as a Markdown report.
+bench-web: web $(WEB_TEST_MODULES)
+	@node bench/web/run-all.mjs $(WEB_DIR)/site
+
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The browser tests run the page, not these binaries: once per run is enough.
 test-asan: deps
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUARNEL_SANITIZE=ON \
 	  -DQUARNEL_WERROR=$(WERROR) -DQUARNEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure -j $(JOBS) -LE 'wayland'
+	  ctest --output-on-failure -j $(JOBS) -LE 'wayland|browser'
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/quarnel_bench*; do [ -x "$$b" ] && "$$b"; done
@@ -72,7 +101,7 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(WEB_DIR)
 
 # The fuzzers, built with clang, libFuzzer, ASan and UBSan. `make fuzz` runs
 # each for FUZZ_SECONDS from its committed seed corpus (new inputs go to a

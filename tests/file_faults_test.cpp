@@ -1,6 +1,7 @@
 // Saves and exports that fail: a full disk, a read-only file, a target that is
-// a directory, a FIFO or under a missing directory. Whatever the fault, the
-// old file must be left byte for byte and no temporary file may remain.
+// a directory, a FIFO or under a missing directory, a file keeper that
+// refuses. Whatever the fault, the old file must be left byte for byte and no
+// temporary file may remain.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -177,6 +178,57 @@ TEST_F(WriteFaults, ADeviceIsNotReplaced) {
     struct stat info {};
     EXPECT_TRUE(lstat("NULL.QNL", &info) == 0 && S_ISCHR(info.st_mode)) << writer.what;
     EXPECT_EQ(DirEntries("."), std::vector<std::string>{"NULL.QNL"}) << writer.what;
+  }
+}
+
+// What the file keeper was given, and how it answers.
+struct KeeperLog {
+  bool answer = true;
+  std::vector<std::string> targets;
+  std::vector<std::string> bytes;
+  std::vector<std::string> targetBytesThen;  // the target as it was at the call
+};
+KeeperLog gKeeperLog;
+
+bool LoggingKeeper(const std::string& target, const void* data, std::size_t size) {
+  gKeeperLog.targets.push_back(target);
+  gKeeperLog.bytes.emplace_back(static_cast<const char*>(data), size);
+  gKeeperLog.targetBytesThen.push_back(FileBytes(target));
+  return gKeeperLog.answer;
+}
+
+// A keeper set for one test only.
+class KeeperFaults : public WriteFaults {
+ protected:
+  void SetUp() override {
+    WriteFaults::SetUp();
+    gKeeperLog = KeeperLog{};
+    SetFileKeeper(LoggingKeeper);
+  }
+  void TearDown() override {
+    SetFileKeeper(nullptr);
+    WriteFaults::TearDown();
+  }
+};
+
+// The keeper (the browser's storage) sees the new bytes while the old file is
+// still in place; its refusal is a failed write.
+TEST_F(KeeperFaults, TheKeeperSeesTheBytesBeforeTheRenameAndItsRefusalFailsTheWrite) {
+  for (const bool answer : {true, false}) {
+    for (const Writer& writer : kWriters) {
+      const std::string label = std::string(writer.what) + (answer ? ", kept: " : ", refused: ");
+      const std::string oldBytes = "the old bytes";
+      ASSERT_TRUE(WriteWholeFile("OLD", oldBytes));
+      gKeeperLog = KeeperLog{};
+      gKeeperLog.answer = answer;
+      const CharSet set = RandomSet(26);
+      EXPECT_EQ(writer.write("A:OLD", set), answer) << label;
+      EXPECT_EQ(gKeeperLog.targets, std::vector<std::string>{"OLD"}) << label;
+      EXPECT_EQ(gKeeperLog.bytes, std::vector<std::string>{writer.bytes(set)}) << label;
+      EXPECT_EQ(gKeeperLog.targetBytesThen, std::vector<std::string>{oldBytes}) << label;
+      EXPECT_EQ(FileBytes("OLD"), answer ? writer.bytes(set) : oldBytes) << label;
+      EXPECT_EQ(DirEntries("."), std::vector<std::string>{"OLD"}) << label << "something was left";
+    }
   }
 }
 

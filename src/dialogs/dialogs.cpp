@@ -20,7 +20,6 @@ constexpr int kFileBoxWidth = 250;
 constexpr int kFileBoxLeft = 35;
 constexpr int kFieldLeft = 80;
 constexpr int kBodyRow = 100;
-constexpr int kFieldMaxLen = 25;
 
 // The pixels under a box, row by row.
 struct CoveredArea {
@@ -57,7 +56,7 @@ void AskFileName(std::string_view title, std::string& name) {
   const CoveredArea area = SaveArea(kFileBoxLeft, kFileBoxWidth);
   DrawBox(kFileBoxLeft, kFileBoxWidth, title);
   DrawText(40, kBodyRow, "File:", TextColor);
-  EditTextField(kFieldLeft, kBodyRow, name, kFieldMaxLen);
+  EditTextField(kFieldLeft, kBodyRow, name, kFileNameMaxLen);
   RestoreArea(area);
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The most characters the file-name box holds.
+constexpr int kFileNameMaxLen = 25;
+
 // On return `name` holds the confirmed text, or is empty when the user gave up.
 void AskFileName(std::string_view title, std::string& name);
 // True only for Y or y; N, n and Esc give false.

@@ -16,6 +16,8 @@
 
 namespace {
 
+FileKeeper gFileKeeper = nullptr;
+
 // Reads until `size` bytes arrived, the file ended or an error came; the
 // count that arrived, or -1 on an error.
 long ReadUpTo(int fd, uint8_t* into, std::size_t size) {
@@ -147,9 +149,18 @@ bool WriteFileAtomically(std::string_view name, const void* data, std::size_t si
   return WritePathAtomically(HostPath(name), data, size);
 }
 
+void SetFileKeeper(FileKeeper keeper) { gFileKeeper = keeper; }
+
 bool WritePathAtomically(const std::string& path, const void* data, std::size_t size) {
   PendingWrite pending;
-  return PrepareWrite(path, data, size, pending) && CommitWrite(pending);
+  if (!PrepareWrite(path, data, size, pending)) {
+    return false;
+  }
+  if (gFileKeeper != nullptr && !gFileKeeper(pending.target, data, size)) {
+    AbandonWrite(pending);
+    return false;
+  }
+  return CommitWrite(pending);
 }
 
 bool PrepareWrite(const std::string& path, const void* data, std::size_t size,

@@ -35,6 +35,14 @@ bool WriteFileAtomically(std::string_view name, const void* data, std::size_t si
 // The same for a host path, taken as it is.
 bool WritePathAtomically(const std::string& path, const void* data, std::size_t size);
 
+// Where a host whose file system does not outlast the program (the browser's,
+// in memory) keeps each written file as well. An atomic write calls it with
+// the target (links followed) and the bytes once the temporary file is
+// written, and renames only when it returns true; false fails the write and
+// leaves the target as it was. The desktop sets none.
+using FileKeeper = bool (*)(const std::string& target, const void* data, std::size_t size);
+void SetFileKeeper(FileKeeper keeper);
+
 // An atomic write in two halves, for writes that must land together (a C
 // source and its header) or be undone by a signal handler: PrepareWrite does
 // the checks and writes a flushed temporary file beside the target;

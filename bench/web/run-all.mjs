@@ -1,0 +1,120 @@
+// The page's figures in headless Chromium, as a Markdown table: navigation to
+// the first frame (fresh context, median of 20), key event to the frame on
+// the canvas (p99 over 1,000 keys of each kind), script time while the
+// editor waits 10 s, and the size of the .wasm and the .js gzipped. Not a
+// test: ctest never runs it (`make bench-web` does).
+//
+//   node bench/web/run-all.mjs SITE_DIR [KEYS] [IDLE_SECONDS]
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+
+import * as lib from "../../tests/web/lib.mjs";
+
+const site = path.resolve(process.argv[2] || "build-web/site");
+const keyCount = Number(process.argv[3] || 1000);
+const idleSeconds = Number(process.argv[4] || 10);
+
+function quantile(values, q) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+}
+const ms = v => v.toFixed(2);
+
+const server = await lib.serve({site});
+const url = `${server.base}/site/`;
+const browser = await lib.launch();
+const rows = [];
+
+// --- Navigation to the first frame -------------------------------------------
+// From the navigation's start (the page's time origin) to the first
+// putImageData, each in a context of its own (nothing cached, no storage).
+const firsts = [];
+for (let i = 0; i < 20; ++i) {
+  const context = await browser.createBrowserContext();
+  const page = await lib.openPage(browser, url, {context});
+  firsts.push(await page.evaluate(() => Module.quarnelShownAt));
+  await context.close();
+}
+rows.push(["navigation to first frame, fresh context (median of 20)", "under 150 ms",
+           `${ms(quantile(firsts, 0.5))} ms (${ms(Math.min(...firsts))} to ${ms(Math.max(...firsts))})`]);
+
+// --- Key event to frame --------------------------------------------------------
+// The key's event time (its timeStamp, on the page's clock) to the end of the
+// putImageData that follows it. Each key is typed alone, once the editor
+// waits again.
+const kinds = [
+  ["move inside a character (Right, Left)", ["ArrowRight", "ArrowLeft"]],
+  ["edit a dot (4, 1)", ["4", "1"]],
+  ["toggle a dot (Space)", ["Space"]],
+  ["Shift+Right", ["shift+ArrowRight"]],
+  ["swap the halves (-)", ["-"]],
+  ["undo (Backspace after Space)", ["Space", "Backspace"], 1],
+];
+const latencyRows = [];
+{
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.addEventListener("keydown", event => { window.quarnelKeyAt = event.timeStamp; }, true);
+  });
+  await page.goto(url);
+  await lib.editorIdle(page, 0);
+  for (const [name, keys, measured = null] of kinds) {
+    const times = [];
+    for (let i = 0; times.length < keyCount; ++i) {
+      const k = i % keys.length;
+      const shown = await page.evaluate(() => Module.quarnelShown);
+      await lib.typeAndWait(page, keys[k]);
+      if (measured !== null && k !== measured) continue;
+      const [keyAt, shownAt, count] = await page.evaluate(() => [quarnelKeyAt, Module.quarnelShownAt,
+                                                                 Module.quarnelShown]);
+      if (count === shown) throw new Error(`${keys[k]} showed no frame`);
+      times.push(shownAt - keyAt);
+    }
+    latencyRows.push([name, quantile(times, 0.5), quantile(times, 0.99), Math.max(...times)]);
+  }
+  await context.close();
+}
+const worst = latencyRows.reduce((a, b) => (b[2] > a[2] ? b : a));
+rows.push([`key event to frame on the canvas, p99 over ${keyCount.toLocaleString("en")} keys of each kind`,
+           "under 1 ms", `worst p99 ${ms(worst[2])} ms (${worst[0]})`]);
+
+// --- Script time while idle -----------------------------------------------------
+// The DevTools protocol's own count of the time spent in script and in tasks.
+{
+  const context = await browser.createBrowserContext();
+  const page = await lib.openPage(browser, url, {context});
+  await lib.typeAndWait(page, "4");
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  const metric = async () => Object.fromEntries((await session.send("Performance.getMetrics")).metrics
+                                                    .map(m => [m.name, m.value]));
+  await new Promise(resolve => setTimeout(resolve, 500));
+  const before = await metric();
+  await new Promise(resolve => setTimeout(resolve, idleSeconds * 1000));
+  const after = await metric();
+  const scriptMs = (after.ScriptDuration - before.ScriptDuration) * 1000;
+  const taskMs = (after.TaskDuration - before.TaskDuration) * 1000;
+  rows.push([`script time while idle, ${idleSeconds} s`, "0",
+             `${ms(scriptMs)} ms of script (${ms(taskMs)} ms of all the page's tasks, the metrics ` +
+             "calls' own included)"]);
+  await context.close();
+}
+
+// --- Size ---------------------------------------------------------------------
+const gz = file => zlib.gzipSync(fs.readFileSync(path.join(site, file)), {level: 9}).length;
+const raw = file => fs.statSync(path.join(site, file)).size;
+const total = gz("index.wasm") + gz("index.js");
+rows.push([".wasm + .js gzipped", "under 80 KB",
+           `${(total / 1024).toFixed(1)} KB (wasm ${(gz("index.wasm") / 1024).toFixed(1)} KB of ` +
+           `${(raw("index.wasm") / 1024).toFixed(1)} KB, js ${(gz("index.js") / 1024).toFixed(1)} KB of ` +
+           `${(raw("index.js") / 1024).toFixed(1)} KB)`]);
+
+await browser.close();
+await server.close();
+
+console.log("| figure | target | measured |\n|---|---|---|");
+for (const row of rows) console.log(`| ${row.join(" | ")} |`);
+console.log("\n| key kind | median | p99 | slowest |\n|---|---|---|---|");
+for (const [name, median, p99, max] of latencyRows) console.log(`| ${name} | ${ms(median)} ms | ${ms(p99)} ms | ${ms(max)} ms |`);

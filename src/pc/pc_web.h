@@ -1,0 +1,63 @@
+// The PC in a web page, inside: the one state its files share and the
+// functions they call across files. The layer shows the 320x200 framebuffer
+// on the page's canvas (pc_web_video.cpp), turns the page's key events into
+// the bytes the PC BIOS would give (pc_web_keys.cpp, through the table in
+// bios_keys.h), waits for keys and time by awaiting the page's events through
+// Asyncify, never by polling (pc_web_wait.cpp), plays the speaker through Web
+// Audio (pc_web_speaker.cpp) and keeps the editor's files in the browser's
+// storage (pc_web_files.cpp). The page's own script (web/page.js) owns the
+// canvas's size, the file panel and the storage itself. Only the layer's
+// files include this header.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace web_pc {
+
+constexpr int kKeyQueueBytes = 256;
+
+struct WebPcState {
+  // The program's picture, a copy of what the canvas last received, and the
+  // canvas's pixels in the RGBA order putImageData takes.
+  uint8_t framebuffer[kScreenBytes] = {};
+  uint8_t shown[kScreenBytes] = {};
+  uint8_t rgba[kScreenBytes * 4] = {};
+  uint32_t lookup[256] = {};  // palette entries as RGBA pixels, in memory order
+  bool fullRedraw = true;     // the palette changed, or nothing was shown yet
+  bool graphicsMode = false;
+
+  // The bytes ReadKeyByte hands out, as a ring.
+  uint8_t keys[kKeyQueueBytes] = {};
+  int keyHead = 0;
+  int keyCount = 0;
+  bool shiftHeld = false;  // as of the last key event the page saw
+  bool waitingForKey = false;
+  bool listening = false;  // the key handlers are in place (from the first mode set on)
+
+  bool toneOn = false;
+};
+
+// Defined in pc_web_video.cpp.
+extern WebPcState gWeb;
+
+// --- Canvas (pc_web_video.cpp) -------------------------------------------
+
+// Sends what changed in the framebuffer to the canvas, or all of it.
+void Show();
+void ToggleFullScreen();
+
+// --- Keys (pc_web_keys.cpp) ----------------------------------------------
+
+// Starts taking the page's key events; the first call only.
+void ListenToKeys();
+// The oldest queued byte; the queue must not be empty.
+uint8_t PopKey();
+
+// --- Waiting (pc_web_wait.cpp) -------------------------------------------
+
+// A key was queued: a ReadKeyByte waiting for one goes on.
+void WakeKeyWait();
+
+}  // namespace web_pc

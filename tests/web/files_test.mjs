@@ -1,0 +1,385 @@
+// Files kept in the browser: a save survives a reload and a browser restart,
+// downloads are the desktop editor's bytes for the same keys, uploads load
+// by their name (or by the typable name the panel shows), Delete removes,
+// both ask first, a name outside the folder fails like a missing directory,
+// a refused storage fails the save and keeps the old file, two tabs never
+// both own the folder, and the page asks before leaving unsaved work.
+// Expectations come from web_expected: the scripted PC's frames and files.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {after, before, test} from "node:test";
+
+import * as lib from "./lib.mjs";
+
+let setUp;
+let browser;
+before(async () => {
+  setUp = await lib.standardSetUp();
+  browser = await lib.launch();
+});
+after(async () => {
+  await browser?.close();
+  await setUp?.server.close();
+});
+
+const kEdits = ["4", "ArrowRight", "3", "ArrowDown", "2", "shift+ArrowRight", "n"];
+const kSaveTiles = ["S", ...lib.typed("TILES"), "Enter"];
+const kLoadTiles = ["L", ...lib.typed("TILES"), "Enter"];
+const kExportTiles = ["X", ...lib.typed("TILES"), "Enter"];
+
+let scratchCount = 0;
+function scratch(what) {
+  return path.join(setUp.expect, `${what}-${++scratchCount}`);
+}
+
+// A page in a context of its own (its own storage), closed afterwards.
+async function withPage(body) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await lib.openPage(browser, setUp.url, {context});
+    await body(page, context);
+  } finally {
+    await context.close();
+  }
+}
+
+async function showsFrame(page, expectedFrame, palette, what) {
+  assert.equal(lib.frameDifference(await lib.canvasIndices(page, palette), expectedFrame), "", what);
+}
+
+async function panelFiles(page) {
+  return page.$$eval("#files tr", rows => rows.map(r => [r.dataset.name, r.cells[1].textContent]));
+}
+
+async function panelButton(page, name, label) {
+  const buttons = await page.$$(`#files tr[data-name="${name}"] button`);
+  for (const button of buttons) {
+    if ((await button.evaluate(b => b.textContent)) === label) return button;
+  }
+  assert.fail(`no ${label} button for ${name} in the panel`);
+}
+
+// Clicks Download and waits for the whole file in `dir`.
+async function download(page, context, name, dir) {
+  fs.mkdirSync(dir, {recursive: true});
+  const session = await browser.target().createCDPSession();
+  await session.send("Browser.setDownloadBehavior",
+                     {behavior: "allow", downloadPath: dir, browserContextId: context.id});
+  await (await panelButton(page, name, "Download")).click();
+  const file = path.join(dir, name);
+  for (let i = 0; i < 500 && !(fs.existsSync(file) && !fs.existsSync(file + ".crdownload")); ++i) {
+    await new Promise(resolve => setTimeout(resolve, 10));
+  }
+  await session.detach();
+  return fs.readFileSync(file);
+}
+
+// Answers the page's next confirm() and tells what it asked.
+function answerNext(page, accept) {
+  return new Promise(resolve => {
+    page.once("dialog", async dialog => {
+      const message = dialog.message();
+      await (accept ? dialog.accept() : dialog.dismiss());
+      resolve(message);
+    });
+  });
+}
+
+async function upload(page, file) {
+  const input = await page.$("#upload-input");
+  await input.uploadFile(file);
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "",
+                             {polling: 5});
+  const message = await page.$eval("#message", m => m.textContent);
+  await page.$eval("#message", m => { m.textContent = ""; });
+  return message;
+}
+
+test("a save survives a reload and a browser restart, and loads as it was saved", async () => {
+  // A reload starts the editor afresh, as an exit and a new start do.
+  const keys = [...kEdits, ...kSaveTiles, "Escape", "restart", ...kLoadTiles];
+  const expected = lib.expected(keys, scratch("reload"));
+  const userDataDir = lib.scratchDir("profile");
+  let own = await lib.launch(userDataDir);
+  try {
+    let page = await lib.openPage(own, setUp.url);
+    await lib.steps(page, [...kEdits, ...kSaveTiles]);
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    await lib.steps(page, kLoadTiles);
+    await showsFrame(page, expected.last, expected.palette, "after a reload");
+    await own.close();
+    own = await lib.launch(userDataDir);
+    page = await lib.openPage(own, setUp.url);
+    await lib.steps(page, kLoadTiles);
+    await showsFrame(page, expected.last, expected.palette, "after a browser restart");
+  } finally {
+    await own.close();
+  }
+});
+
+test("the page as one file, opened from disk, keeps a save over a reload and a browser restart",
+     async () => {
+  const file = path.join(lib.env("QUARNEL_PAGE_DIR"), "quarnel.html");
+  assert.ok(fs.existsSync(file), `no single-file page ${file}`);
+  const url = `file://${file}`;
+  const keys = [...kEdits, ...kSaveTiles, "Escape", "restart", ...kLoadTiles];
+  const expected = lib.expected(keys, scratch("single"));
+  const userDataDir = lib.scratchDir("profile");
+  let own = await lib.launch(userDataDir);
+  try {
+    let page = await lib.openPage(own, url);
+    await lib.steps(page, [...kEdits, ...kSaveTiles]);
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    assert.deepEqual(await panelFiles(page), [["TILES.QNL", "4,138 bytes"]]);
+    await own.close();
+    own = await lib.launch(userDataDir);
+    page = await lib.openPage(own, url);
+    await lib.steps(page, kLoadTiles);
+    await showsFrame(page, expected.last, expected.palette, "after a browser restart");
+  } finally {
+    await own.close();
+  }
+});
+
+test("downloads after a save and an export are the desktop editor's files", async () => {
+  const keys = [...kEdits, ...kSaveTiles, ...kExportTiles];
+  const expected = lib.expected(keys, scratch("download"));
+  await withPage(async (page, context) => {
+    await lib.steps(page, keys);
+    // The panel follows each save and export.
+    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 2, {polling: 5});
+    assert.deepEqual(await panelFiles(page),
+                     [["TILES.INC", "23,249 bytes"], ["TILES.QNL", "4,138 bytes"]]);
+    const dir = scratch("downloads");
+    for (const name of ["TILES.QNL", "TILES.INC"]) {
+      const bytes = await download(page, context, name, dir);
+      assert.ok(bytes.equals(fs.readFileSync(path.join(expected.home, name))), `${name} differs`);
+    }
+  });
+});
+
+test("an uploaded set file loads by its name", async () => {
+  // The file: what the desktop editor saves after the edits.
+  const made = lib.expected([...kEdits, "S", ...lib.typed("MYSET"), "Enter"], scratch("made"));
+  const keys = [...kEdits, "S", ...lib.typed("MYSET"), "Enter", "Escape", "restart", "L",
+                ...lib.typed("MYSET"), "Enter"];
+  const expected = lib.expected(keys, scratch("upload"));
+  await withPage(async page => {
+    assert.equal(await upload(page, path.join(made.home, "MYSET.QNL")), "Uploaded MYSET.QNL.");
+    assert.deepEqual(await panelFiles(page), [["MYSET.QNL", "4,138 bytes"]]);
+    await lib.steps(page, ["L", ...lib.typed("MYSET"), "Enter"]);
+    await showsFrame(page, expected.last, expected.palette, "after loading the upload");
+  });
+});
+
+test("an upload whose name cannot be typed takes the name the panel shows, and loads by it",
+     async t => {
+  const made = lib.expected([...kEdits, ...kSaveTiles], scratch("made"));
+  const source = fs.readFileSync(path.join(made.home, "TILES.QNL"));
+  // Each character the file-name box cannot type (and \ and :, which it
+  // types as a separator and a drive) becomes -, the name cut to 25.
+  const cases = [
+    ["my set (1).QNL", "my-set--1-.QNL"],
+    ["Ünïcödé.QNL", "-n-c-d-.QNL"],
+    ["A:B\\C.QNL", "A-B-C.QNL"],
+    ["a_very_long_name_for_one_set.QNL", "a-very-long-name-for-one-"],
+    ["plain~+-.QNL", "plain~+-.QNL"],
+  ];
+  await withPage(async page => {
+    for (const [original, mapped] of cases) {
+      await t.test(original, async () => {
+        const dir = scratch("names");
+        fs.mkdirSync(dir, {recursive: true});
+        fs.writeFileSync(path.join(dir, original), source);
+        const message = await upload(page, path.join(dir, original));
+        assert.ok(message.includes(mapped), `the message names ${mapped}: ${message}`);
+        assert.ok((await panelFiles(page)).some(([name]) => name === mapped), `the panel lists ${mapped}`);
+      });
+    }
+    // The mapped name, typed in front of the offered ".QNL", loads it.
+    const expected = lib.expected([...kEdits, "S", ...lib.typed("my-set--1-"), "Enter", "Escape", "restart",
+                                   "L", ...lib.typed("my-set--1-"), "Enter"], scratch("mapped"));
+    await lib.steps(page, ["L", ...lib.typed("my-set--1-"), "Enter"]);
+    await showsFrame(page, expected.last, expected.palette, "after loading by the mapped name");
+  });
+});
+
+test("an upload over a file and a Delete ask first; an upload over 1 MiB is refused", async () => {
+  const dir = scratch("ask");
+  fs.mkdirSync(dir, {recursive: true});
+  const first = path.join(dir, "SAME.QNL");
+  fs.writeFileSync(first, "first");
+  await withPage(async page => {
+    await upload(page, first);
+    fs.writeFileSync(first, "second, longer");
+    const bytesOf = () => page.evaluate(() => new TextDecoder().decode(FS.readFile("/quarnel/SAME.QNL")));
+
+    let asked = answerNext(page, false);
+    assert.match(await upload(page, first), /not uploaded/);
+    assert.match(await asked, /Replace SAME\.QNL/);
+    assert.equal(await bytesOf(), "first");
+    asked = answerNext(page, true);
+    assert.match(await upload(page, first), /Uploaded SAME\.QNL/);
+    await asked;
+    assert.equal(await bytesOf(), "second, longer");
+
+    asked = answerNext(page, false);
+    await (await panelButton(page, "SAME.QNL", "Delete")).click();
+    assert.match(await asked, /Delete SAME\.QNL/);
+    assert.deepEqual((await panelFiles(page)).map(f => f[0]), ["SAME.QNL"]);
+    asked = answerNext(page, true);
+    await (await panelButton(page, "SAME.QNL", "Delete")).click();
+    await asked;
+    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 0, {polling: 5});
+    // Gone from the storage too: a reload does not bring it back.
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    assert.deepEqual(await panelFiles(page), []);
+
+    const big = path.join(dir, "BIG.QNL");
+    fs.writeFileSync(big, Buffer.alloc(1024 * 1024 + 1));
+    assert.match(await upload(page, big), /BIG\.QNL is not uploaded: it is larger than 1 MiB/);
+    assert.deepEqual(await panelFiles(page), []);
+  });
+});
+
+test("a typed name outside the folder fails like a save into a missing directory", async t => {
+  const clear = ["S", "Delete", "Delete", "Delete", "Delete"];
+  const expected = lib.expected([...kEdits, ...clear, ...lib.typed("NODIR\\X.QNL"), "Enter"],
+                                scratch("outside"));
+  for (const name of ["..\\X.QNL", "C:\\GFX\\X.QNL", "..\\..\\X.QNL"]) {
+    await t.test(name, async () => {
+      await withPage(async page => {
+        await lib.steps(page, [...kEdits, ...clear, ...lib.typed(name), "Enter"]);
+        await showsFrame(page, expected.last, expected.palette, "after the refused save");
+        const written = await page.evaluate(() => ["/", "/quarnel", "/GFX", "/tmp"].flatMap(d => {
+          try {
+            return FS.readdir(d).filter(n => n.includes("X.QNL")).map(n => d + "/" + n);
+          } catch (e) {
+            return [];
+          }
+        }));
+        assert.deepEqual(written, []);
+      });
+    });
+  }
+});
+
+test("a write the storage refuses fails like a write into a missing directory; the old file stays",
+     async () => {
+  const clear = Array(9).fill("Delete");  // the offered "TILES.QNL"
+  const before = [...kEdits, ...kSaveTiles];
+  // The page is opened again for the refusal, as the editor started again.
+  const again = [...before, "Escape", "restart", ...kEdits, ...kLoadTiles];
+  const refusedExport = ["X", ...lib.typed("NODIR\\TILES"), "Enter"];
+  const expected = lib.expected([...again, ...refusedExport, "S", ...clear,
+                                 ...lib.typed("NODIR\\B.QNL"), "Enter"], scratch("refused"));
+  const dir = scratch("small");
+  fs.mkdirSync(dir, {recursive: true});
+  fs.writeFileSync(path.join(dir, "TILES.INC"), "small");
+  // A browser of its own: a quota set over the protocol holds only for the
+  // browser's own profile, not for a context opened in it; and only from the
+  // browser's start, before the storage is first opened.
+  const userDataDir = lib.scratchDir("profile");
+  let own = await lib.launch(userDataDir);
+  try {
+    let page = await lib.openPage(own, setUp.url);
+    await lib.steps(page, before);
+    await upload(page, path.join(dir, "TILES.INC"));
+    await own.close();
+    // Room for nothing more than the browser already holds: a write that
+    // grows the storage is refused as a full disk would refuse it.
+    own = await lib.launch(userDataDir);
+    page = await own.newPage();
+    const session = await page.createCDPSession();
+    await session.send("Storage.overrideQuotaForOrigin", {origin: setUp.server.base, quotaSize: 1});
+    await page.goto(setUp.url);
+    await lib.editorIdle(page, 0);
+    await lib.steps(page, [...kEdits, ...kLoadTiles, "X", ...lib.typed("TILES"), "Enter", "y"]);
+    await showsFrame(page, expected.frame(again.length + refusedExport.length - 1), expected.palette,
+                     "after the refused export over a file");
+    await lib.steps(page, ["S", ...clear, ...lib.typed("B.QNL"), "Enter"]);
+    await showsFrame(page, expected.last, expected.palette, "after the refused save");
+    await session.send("Storage.overrideQuotaForOrigin", {origin: setUp.server.base});
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    assert.deepEqual(await panelFiles(page), [["TILES.INC", "5 bytes"], ["TILES.QNL", "4,138 bytes"]]);
+  } finally {
+    await own.close();
+  }
+});
+
+test("one tab at a time owns the folder; another takes over only when asked", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await lib.openPage(browser, setUp.url, {context});
+    const second = await context.newPage();
+    await second.goto(setUp.url);
+    await second.waitForSelector("#elsewhere:not([hidden])");
+    assert.equal(await second.evaluate(() => window.Module.quarnelWaiting), undefined,
+                 "the second tab does not start the editor by itself");
+    await lib.steps(first, [...kEdits, ...kSaveTiles]);
+    await second.click("#take-over");
+    await lib.editorIdle(second, 0);
+    await first.waitForSelector("#elsewhere:not([hidden])");
+    assert.deepEqual((await panelFiles(second)).map(f => f[0]), ["TILES.QNL"]);
+    // The first tab's editor is stopped: its keys reach nothing, its saves
+    // nothing.
+    assert.equal(await first.evaluate(() => document.getElementById("canvas").hidden), true);
+    const waits = await lib.keyWaits(first);
+    await first.keyboard.press("4");
+    await first.keyboard.press("S");
+    assert.equal(await lib.keyWaits(first), waits, "the first tab's editor took a key");
+    await lib.steps(second, ["S", "Delete", "Delete", "Delete", "Delete", "Delete", "Delete", "Delete",
+                             "Delete", "Delete", ...lib.typed("B.QNL"), "Enter"]);
+    await second.reload();
+    await lib.editorIdle(second, 0);
+    assert.deepEqual((await panelFiles(second)).map(f => f[0]), ["B.QNL", "TILES.QNL"]);
+  } finally {
+    await context.close();
+  }
+});
+
+test("leaving the page asks exactly when there is unsaved work", async t => {
+  const cases = [
+    ["fresh", [], false],
+    ["after an edit", ["4"], true],
+    ["after a move only", ["ArrowRight", "shift+ArrowDown"], false],
+    ["after a save", ["4", ...kSaveTiles], false],
+    ["after a save and nothing to undo", ["4", ...kSaveTiles, "Backspace"], false],
+    ["after a save, an edit and its undo", ["4", ...kSaveTiles, "4", "Backspace"], true],
+    ["after a failed load", ["4", "L", ...lib.typed("NONE"), "Enter"], true],
+    ["after the exit question answered no", ["4", "Escape", "n"], true],
+    ["after the exit", ["4", "Escape", "y"], false],
+  ];
+  for (const [name, keys, asks] of cases) {
+    await t.test(name, async () => {
+      const context = await browser.createBrowserContext();
+      try {
+        const page = await lib.openPage(browser, setUp.url, {context});
+        await lib.steps(page, keys);
+        let asked = false;
+        let dismissed = Promise.resolve();
+        page.on("dialog", dialog => {
+          asked = dialog.type() === "beforeunload";
+          dismissed = dialog.dismiss();
+        });
+        await page.close({runBeforeUnload: true});
+        for (let i = 0; i < 200 && !asked && !page.isClosed(); ++i) {
+          await new Promise(resolve => setTimeout(resolve, 10));
+        }
+        await dismissed;
+        assert.equal(asked, asks);
+        assert.equal(page.isClosed(), !asks);
+        // Closed without its question, so that the browser is not left with
+        // a page that is still deciding whether to go.
+        if (!page.isClosed()) await page.close();
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});

@@ -1,0 +1,273 @@
+// Shared by the browser tests and the page's figures: a static HTTP server on
+// 127.0.0.1, Debian's Chromium headless through puppeteer-core (no browser
+// is downloaded), the page opened and waited for, keys typed as a person
+// types them and the editor waited for, and the canvas read back.
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+
+let puppeteer;
+try {
+  puppeteer = (await import("puppeteer-core")).default;
+} catch (e) {
+  throw new Error("puppeteer-core is missing: run `npm ci` in tests/web (make test does)");
+}
+
+export const kChromium = process.env.QUARNEL_CHROMIUM || "/usr/bin/chromium";
+export const kWidth = 320;
+export const kHeight = 200;
+export const kFrameBytes = kWidth * kHeight;
+
+export function env(name) {
+  const value = process.env[name];
+  assert.ok(value, `${name} is not set (ctest sets it; see tests/CMakeLists.txt)`);
+  return value;
+}
+
+export function scratchDir(what) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `quarnel-${what}-`));
+}
+
+// --- The server ----------------------------------------------------------------
+
+const kTypes = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".png": "image/png"};
+
+// Serves each folder under its prefix ("/site/" -> dir); only GET of files.
+export async function serve(folders) {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, "http://127.0.0.1");
+    const prefix = Object.keys(folders).find(p => url.pathname.startsWith(`/${p}/`));
+    let file = prefix && path.join(folders[prefix], decodeURIComponent(url.pathname.slice(prefix.length + 2)));
+    if (file && fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, "index.html");
+    if (!file || !file.startsWith(folders[prefix]) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {"Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
+                             "Cache-Control": "no-store"});
+    fs.createReadStream(file).pipe(response);
+  });
+  await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+  return {server, base: `http://127.0.0.1:${server.address().port}`,
+          close: () => new Promise(resolve => server.close(resolve))};
+}
+
+// --- The browser -------------------------------------------------------------
+
+export async function launch(userDataDir = scratchDir("profile")) {
+  assert.ok(fs.existsSync(kChromium), `${kChromium} is missing (package chromium, see scripts/install-deps)`);
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--window-size=1280,900"];
+  // Chromium refuses to run as root inside its sandbox.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({executablePath: kChromium, headless: true, userDataDir, args,
+                           defaultViewport: {width: 1280, height: 900}});
+}
+
+// Opens the page and waits until the editor waits for its first key.
+export async function openPage(browser, url, {context = null} = {}) {
+  const page = await (context || browser).newPage();
+  page.on("pageerror", error => console.error("page error:", error.message));
+  await page.goto(url);
+  await editorIdle(page, 0);
+  return page;
+}
+
+// Waits until the program has waited for a key more than `waits` times and is
+// waiting again: it has answered every key it was given.
+export async function editorIdle(page, waits) {
+  await page.waitForFunction(w => window.Module && Module.quarnelWaiting === true &&
+                                   Module.quarnelKeyWaits > w,
+                             {polling: 1, timeout: 20000}, waits);
+}
+
+export function keyWaits(page) {
+  return page.evaluate(() => Module.quarnelKeyWaits || 0);
+}
+
+// One key by Puppeteer's name, "shift+" in front for Shift held around it.
+export async function typeKey(page, name) {
+  if (name.startsWith("shift+")) {
+    await page.keyboard.down("Shift");
+    await page.keyboard.press(name.slice(6));
+    await page.keyboard.up("Shift");
+  } else {
+    await page.keyboard.press(name);
+  }
+}
+
+// Types a key and waits for the editor's answer.
+export async function typeAndWait(page, name) {
+  const waits = await keyWaits(page);
+  await typeKey(page, name);
+  await editorIdle(page, waits);
+}
+
+// The exit lines are shown in place of the screen.
+export async function waitForTextMode(page) {
+  await page.waitForFunction(() => document.getElementById("canvas").hidden &&
+                                   !document.getElementById("ended").hidden,
+                             {polling: 5, timeout: 20000});
+  return page.evaluate(() => document.getElementById("text").textContent);
+}
+
+// Types one key, or restarts after the exit ("restart", as web_expected's
+// scripts say), and waits for the editor.
+export async function step(page, key) {
+  if (key === "restart") {
+    await waitForTextMode(page);
+    const waits = await keyWaits(page);
+    await page.click("#again");
+    await editorIdle(page, waits);
+    return;
+  }
+  const waits = await keyWaits(page);
+  await typeKey(page, key);
+  // The key that ends the editor leaves it waiting for nothing.
+  await Promise.race([editorIdle(page, waits), waitForTextMode(page)]);
+}
+
+export async function steps(page, keys) {
+  for (const key of keys) await step(page, key);
+}
+
+// Each character of the text as a key of its own.
+export function typed(text) {
+  return Array.from(text, c => (c === " " ? "Space" : c));
+}
+
+// --- The picture -------------------------------------------------------------
+
+export function readPalette(file) {
+  const bytes = fs.readFileSync(file);
+  assert.equal(bytes.length, 768);
+  return bytes;
+}
+
+// The canvas's pixels as palette indices: each colour as the first entry
+// that holds it (the editor's colours are all distinct); -1 for a colour the
+// palette does not hold.
+export async function canvasIndices(page, palette) {
+  const rgba = Buffer.from(await page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    const data = canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
+    let text = "";
+    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode(...data.subarray(i, i + 8192));
+    return btoa(text);
+  }), "base64");
+  const byColour = new Map();
+  for (let i = 255; i >= 0; --i) byColour.set(palette.readUIntBE(3 * i, 3), i);
+  const indices = new Int16Array(kFrameBytes);
+  for (let i = 0; i < kFrameBytes; ++i) {
+    const colour = (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];
+    indices[i] = rgba[4 * i + 3] === 255 && byColour.has(colour) ? byColour.get(colour) : -1;
+  }
+  return indices;
+}
+
+// "" when equal, else where they first differ and how many pixels do.
+export function frameDifference(indices, expected) {
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < kFrameBytes; ++i) {
+    if (indices[i] !== expected[i]) {
+      if (first < 0) first = i;
+      ++count;
+    }
+  }
+  if (count === 0) return "";
+  return `${count} pixels differ; the first at (${first % kWidth}, ${Math.floor(first / kWidth)}): ` +
+         `canvas index ${indices[first]}, expected ${expected[first]}`;
+}
+
+// A stored frame: a binary PGM of palette indices.
+export function readPgm(file) {
+  const bytes = fs.readFileSync(file);
+  const header = bytes.subarray(0, 20).toString("latin1");
+  const match = /^P5\s+320\s+200\s+255\s/.exec(header);
+  assert.ok(match, `${file} is not a 320x200 PGM`);
+  return bytes.subarray(match[0].length, match[0].length + kFrameBytes);
+}
+
+export function run(program, args) {
+  return execFileSync(program, args, {encoding: "utf8"});
+}
+
+// What the scripted PC makes of the keys, run by web_expected in a folder of
+// its own: the frame after each key, the palette, and the files left.
+export function expected(keys, dir) {
+  fs.mkdirSync(dir, {recursive: true});
+  const keysFile = path.join(dir, "keys.txt");
+  fs.writeFileSync(keysFile, keys.map(k => k + "\n").join(""));
+  run(env("QUARNEL_WEB_EXPECTED"), ["run", keysFile, dir]);
+  const frames = fs.readFileSync(path.join(dir, "frames.bin"));
+  return {
+    home: path.join(dir, "home"),
+    palette: readPalette(path.join(dir, "palette.bin")),
+    frame: k => frames.subarray(k * kFrameBytes, (k + 1) * kFrameBytes),
+    last: frames.subarray(frames.length - kFrameBytes),
+  };
+}
+
+// The standard servers and paths every test uses.
+export async function standardSetUp() {
+  const pageDir = env("QUARNEL_PAGE_DIR");
+  const site = path.join(pageDir, "site");
+  assert.ok(fs.existsSync(path.join(site, "index.html")), `no page in ${site}: browser.build_page builds it`);
+  const expect = scratchDir("expect");
+  const server = await serve({site, probe: path.join(pageDir, "probe"), expect});
+  return {pageDir, site, expect, server, url: `${server.base}/site/`};
+}
+
+// A PNG screenshot's pixels (8-bit RGB or RGBA, not interlaced, as Chromium
+// writes them), as RGB.
+export function decodePng(png) {
+  assert.ok(png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), "not a PNG");
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString("latin1", at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, "8 bits a channel");
+      assert.equal(body[12], 0, "not interlaced");
+      channels = {2: 3, 6: 4}[body[9]];
+      assert.ok(channels, `colour type ${body[9]}`);
+    } else if (type === "IDAT") {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rgb = Buffer.alloc(width * height * 3);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = previous[i];
+      const c = i >= channels ? previous[i - channels] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
+                    : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      line[i] = (line[i] + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
+    }
+    for (let x = 0; x < width; ++x) line.copy(rgb, (y * width + x) * 3, x * channels, x * channels + 3);
+    previous = line;
+  }
+  return {width, height, rgb};
+}

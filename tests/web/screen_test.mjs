@@ -1,0 +1,112 @@
+// The page's screen: at the largest whole scale that fits the window in
+// device pixels, placed on whole device pixels and centred, following each
+// resize; a screenshot of it is the canvas's picture with every pixel an
+// even k x k block (so 125% and 150% display scaling give even pixels too).
+// The page's title, its requests, and full screen.
+import assert from "node:assert/strict";
+import path from "node:path";
+import {after, before, test} from "node:test";
+
+import * as lib from "./lib.mjs";
+
+let setUp;
+let browser;
+before(async () => {
+  setUp = await lib.standardSetUp();
+  browser = await lib.launch();
+});
+after(async () => {
+  await browser?.close();
+  await setUp?.server.close();
+});
+
+// Window (CSS pixels), display scaling, and the scale expected.
+const kCases = [
+  [1280, 900, 1, 4],
+  [960, 600, 1, 3],
+  [1000, 700, 1.25, 3],
+  [700, 500, 1.5, 3],
+  [1366, 768, 1.5, 5],
+  [500, 300, 1, 1],
+  [520, 190, 1, 1],  // lower than the picture: scale 1, cropped
+];
+
+test("the screen takes the largest whole scale in device pixels, centred, at every size",
+     async t => {
+  const {palette} = lib.expected([], path.join(setUp.expect, "palette"));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await lib.openPage(browser, setUp.url, {context});
+    // One page resized from case to case: the screen follows the window.
+    for (const [width, height, ratio, scale] of kCases) {
+      await t.test(`${width}x${height} at ${ratio * 100}%`, async () => {
+        await page.setViewport({width, height, deviceScaleFactor: ratio});
+        await page.waitForFunction(k => {
+          const r = document.getElementById("canvas").getBoundingClientRect();
+          return Math.abs(r.width * devicePixelRatio - 320 * k) < 0.05;
+        }, {polling: 5, timeout: 5000}, scale);
+        const box = await page.$eval("#canvas", c => {
+          const r = c.getBoundingClientRect();
+          return {left: r.left, top: r.top, width: r.width, height: r.height};
+        });
+        const left = box.left * ratio;
+        const top = box.top * ratio;
+        assert.ok(Math.abs(box.height * ratio - 200 * scale) < 0.05, "the height");
+        assert.ok(Math.abs(left - Math.round(left)) < 0.01 && Math.abs(top - Math.round(top)) < 0.01,
+                  `on whole device pixels: ${left}, ${top}`);
+        // Centred, give or take the few device pixels the browser cannot place
+        // the picture on at this scaling.
+        const centreX = Math.max(0, Math.floor((width * ratio - 320 * scale) / 2));
+        const centreY = Math.max(0, Math.floor((height * ratio - 200 * scale) / 2));
+        assert.ok(Math.round(left) <= centreX && Math.round(left) > centreX - 4 * ratio, `centred: ${left}`);
+        assert.ok(Math.round(top) <= centreY && Math.round(top) > centreY - 4 * ratio, `centred: ${top}`);
+
+        // Every device pixel of the screenshot is its canvas pixel's colour.
+        const indices = await lib.canvasIndices(page, palette);
+        const shot = lib.decodePng(await page.screenshot({type: "png"}));
+        assert.equal(shot.width, Math.round(width * ratio));
+        const x0 = Math.round(left);
+        const y0 = Math.round(top);
+        let wrong = 0;
+        let first = "";
+        for (let y = y0; y < Math.min(shot.height, y0 + 200 * scale); ++y) {
+          for (let x = x0; x < Math.min(shot.width, x0 + 320 * scale); ++x) {
+            const index = indices[Math.floor((y - y0) / scale) * 320 + Math.floor((x - x0) / scale)];
+            const at = (y * shot.width + x) * 3;
+            if (!shot.rgb.subarray(at, at + 3).equals(palette.subarray(3 * index, 3 * index + 3))) {
+              if (!wrong++) first = `(${x}, ${y})`;
+            }
+          }
+        }
+        assert.equal(wrong, 0, `${wrong} device pixels are not their canvas pixel's colour; the first at ${first}`);
+      });
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test("the page is titled Quarnel, loads nothing from another site, and Alt+Enter toggles full screen",
+     async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const requests = [];
+    page.on("request", request => requests.push(request.url()));
+    await page.goto(setUp.url);
+    await lib.editorIdle(page, 0);
+    assert.equal(await page.title(), "Quarnel");
+    const foreign = requests.filter(url => !url.startsWith(`${setUp.server.base}/`));
+    assert.deepEqual(foreign, []);
+    assert.ok(requests.length > 0);
+    for (const expected of ["screen", null]) {
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("Enter");
+      await page.keyboard.up("Alt");
+      await page.waitForFunction(id => (document.fullscreenElement?.id ?? null) === id,
+                                 {polling: 5, timeout: 5000}, expected);
+    }
+  } finally {
+    await context.close();
+  }
+});
