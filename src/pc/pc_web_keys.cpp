@@ -50,6 +50,18 @@ int LetterIndex(std::string_view key, std::string_view code) {
   return -1;
 }
 
+// What a key types without Alt and Ctrl, where its code says so: letters and
+// digits; 0 for any other key, whose character depends on the layout.
+char UnmodifiedOf(std::string_view code) {
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+    return static_cast<char>(code[3] - 'A' + 'a');
+  }
+  if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
+    return code[5];
+  }
+  return 0;
+}
+
 // The page's key press as the BIOS table names it.
 KeyPress PressOf(const EmscriptenKeyboardEvent& event) {
   KeyPress press;
@@ -97,12 +109,23 @@ KeyPress PressOf(const EmscriptenKeyboardEvent& event) {
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   gWeb.shiftHeld = event->shiftKey;
   if (!gWeb.graphicsMode || event->metaKey) return EM_FALSE;
-  const KeyBytes out = TranslateKeyPress(PressOf(*event));
+  const KeyPress press = PressOf(*event);
+  const std::string_view key = event->key;
+  // Option on a Mac makes characters with Alt alone (Option+Shift+7 is '\'
+  // on a German Mac): the character wins when it is not the key's own.
+  // AltGr on Windows comes as Ctrl and Alt together, which is no chord.
+  const char text[2] = {key.size() == 1 ? key[0] : '\0', '\0'};
+  if (press.alt && !press.ctrl && ChordTextIsTyping(UnmodifiedOf(event->code), text)) {
+    const auto c = static_cast<uint8_t>(text[0]);
+    PushKeys(&c, 1);
+    WakeKeyWait();
+    return EM_TRUE;
+  }
+  const KeyBytes out = TranslateKeyPress(press);
   if (out.toggleFullScreen) ToggleFullScreen();
   PushKeys(out.bytes, out.count);
   // The event's text: one character, or a name such as "Shift" or "Dead".
   bool typed = false;
-  const std::string_view key = event->key;
   if (!out.dropText && key.size() == 1 && IsTypedCharacter(key[0])) {
     const auto c = static_cast<uint8_t>(key[0]);
     PushKeys(&c, 1);

@@ -54,8 +54,10 @@ function tableCases() {
   return cases;
 }
 
-// Typed characters: their text, under no modifier and Shift; with Ctrl or
-// Alt they are no typing, and not the editor's.
+// Typed characters: their text, under no modifier and Shift; with Ctrl they
+// are no typing, and not the editor's. With Alt, a digit is the key's own
+// character and stays a chord; any other key's character may be one the
+// layout made with Option (a Mac), and the page cannot tell, so it is typed.
 const kTypedCases = [
   ["Digit0", "0", ")"], ["Digit1", "1", "!"], ["Digit5", "5", "%"], ["Digit9", "9", "("],
   ["Space", " ", " "], ["Minus", "-", "_"], ["Equal", "=", "+"], ["Period", ".", ">"],
@@ -116,16 +118,48 @@ test("every key of the BIOS table gives its bytes with each modifier, its defaul
   await page.close();
 });
 
-test("typed characters give their text; with Ctrl or Alt they stay the browser's", async () => {
+test("typed characters give their text; with Ctrl, or a digit with Alt, they stay the browser's",
+     async () => {
   const page = await openProbe();
   for (const [key, plain, shifted] of kTypedCases) {
-    for (const [modifier, text] of [["", plain], ["Shift", shifted], ["Control", ""], ["Alt", ""]]) {
+    const withAlt = key.startsWith("Digit") ? "" : plain;
+    for (const [modifier, text] of [["", plain], ["Shift", shifted], ["Control", ""], ["Alt", withAlt]]) {
       const what = `${modifier ? modifier + "+" : ""}${key}`;
       await pressWith(page, modifier, key);
       const got = await taken(page, text.length);
       assert.deepEqual(got.bytes, Array.from(text, c => c.charCodeAt(0)), `${what}: the bytes`);
       assert.deepEqual(got.prevented, [text.length > 0], `${what}: prevented only when typed`);
     }
+  }
+  await page.close();
+});
+
+// Characters that layouts make with AltGr or Option, as browsers report them:
+// on Windows AltGr is Ctrl and Alt together with the character as the key;
+// on a Mac, Option is Alt alone. A letter or digit key whose own character
+// comes back with Alt is still the chord.
+test("AltGr and Option characters are typed; Alt with a key's own letter stays a chord", async () => {
+  const page = await openProbe();
+  const client = await page.createCDPSession();
+  const kAlt = 1;
+  const kCtrl = 2;
+  const cases = [
+    {what: "Windows AltGr+Q on a German layout", modifiers: kAlt | kCtrl, key: "@", code: "KeyQ", bytes: [64]},
+    {what: "Windows AltGr+ß", modifiers: kAlt | kCtrl, key: "\\", code: "Minus", bytes: [92]},
+    {what: "Windows AltGr++", modifiers: kAlt | kCtrl, key: "~", code: "BracketRight", bytes: [126]},
+    {what: "Mac Option+Shift+7 on a German layout", modifiers: kAlt, key: "\\", code: "Digit7", bytes: [92]},
+    {what: "Mac Option+L on a German layout", modifiers: kAlt, key: "@", code: "KeyL", bytes: [64]},
+    {what: "Alt+S", modifiers: kAlt, key: "s", code: "KeyS", bytes: [0, 31]},
+    {what: "Mac Option+S making a non-ASCII letter", modifiers: kAlt, key: "\u00df", code: "KeyS", bytes: [0, 31]},
+    {what: "Ctrl+A", modifiers: kCtrl, key: "a", code: "KeyA", bytes: [1]},
+  ];
+  for (const c of cases) {
+    for (const type of ["keyDown", "keyUp"]) {
+      await client.send("Input.dispatchKeyEvent", {type, modifiers: c.modifiers, key: c.key, code: c.code});
+    }
+    const got = await taken(page, c.bytes.length);
+    assert.deepEqual(got.bytes, c.bytes, `${c.what}: the bytes`);
+    assert.deepEqual(got.prevented, [true], `${c.what}: the browser's own action prevented`);
   }
   await page.close();
 });
