@@ -54,32 +54,32 @@ void OnWrite(png_structp png, png_bytep data, std::size_t length) {
 void OnFlush(png_structp) {}
 
 // Errors arrive by longjmp: this holds nothing with a destructor.
-void WriteRows(png_structp png, png_infop info, const PngSpec& spec, png_bytepp rows) {
+void WriteRows(png_structp png, png_infop info, const PngLayout& layout, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) {
     return;
   }
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-               static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+               static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colourType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
-  for (std::size_t k = 0; k < spec.palette.size(); ++k) {
-    palette[k] = {spec.palette[k].r, spec.palette[k].g, spec.palette[k].b};
+  for (std::size_t k = 0; k < layout.palette.size(); ++k) {
+    palette[k] = {layout.palette[k].r, layout.palette[k].g, layout.palette[k].b};
   }
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, palette, static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, palette, static_cast<int>(layout.palette.size()));
   }
   png_color_16 transparent{};
-  if (spec.transparentSample.size() == 1) {
-    transparent.gray = spec.transparentSample[0];
-  } else if (spec.transparentSample.size() == 3) {
-    transparent.red = spec.transparentSample[0];
-    transparent.green = spec.transparentSample[1];
-    transparent.blue = spec.transparentSample[2];
+  if (layout.transparentSample.size() == 1) {
+    transparent.gray = layout.transparentSample[0];
+  } else if (layout.transparentSample.size() == 3) {
+    transparent.red = layout.transparentSample[0];
+    transparent.green = layout.transparentSample[1];
+    transparent.blue = layout.transparentSample[2];
   }
-  if (!spec.paletteAlpha.empty() || !spec.transparentSample.empty()) {
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
-                 &transparent);
+  if (!layout.paletteAlpha.empty() || !layout.transparentSample.empty()) {
+    png_set_tRNS(png, info, layout.paletteAlpha.data(),
+                 static_cast<int>(layout.paletteAlpha.size()), &transparent);
   }
   png_write_info(png, info);
   png_set_interlace_handling(png);
@@ -102,30 +102,30 @@ int Channels(int colourType) {
 
 }  // namespace
 
-std::string WritePng(const PngSpec& spec) {
+std::string WritePng(const PngLayout& layout) {
   // Packed as PNG stores samples: big-endian when 16 bits, the leftmost in
   // the highest bits when fewer than 8.
-  const std::size_t perRow = static_cast<std::size_t>(spec.width) * Channels(spec.colourType);
-  const std::size_t stride = (perRow * spec.bitDepth + 7) / 8;
-  EXPECT_EQ(spec.samples.size(), perRow * spec.height) << "samples for the image";
-  std::vector<uint8_t> packed(stride * spec.height, 0);
-  for (int y = 0; y < spec.height; ++y) {
+  const std::size_t perRow = static_cast<std::size_t>(layout.width) * Channels(layout.colourType);
+  const std::size_t stride = (perRow * layout.bitDepth + 7) / 8;
+  EXPECT_EQ(layout.samples.size(), perRow * layout.height) << "samples for the image";
+  std::vector<uint8_t> packed(stride * layout.height, 0);
+  for (int y = 0; y < layout.height; ++y) {
     uint8_t* row = packed.data() + stride * y;
-    for (std::size_t i = 0; i < perRow && perRow * y + i < spec.samples.size(); ++i) {
-      const uint16_t v = spec.samples[perRow * y + i];
-      if (spec.bitDepth == 16) {
+    for (std::size_t i = 0; i < perRow && perRow * y + i < layout.samples.size(); ++i) {
+      const uint16_t v = layout.samples[perRow * y + i];
+      if (layout.bitDepth == 16) {
         row[2 * i] = static_cast<uint8_t>(v >> 8);
         row[2 * i + 1] = static_cast<uint8_t>(v);
-      } else if (spec.bitDepth == 8) {
+      } else if (layout.bitDepth == 8) {
         row[i] = static_cast<uint8_t>(v);
       } else {
-        const std::size_t bit = i * spec.bitDepth;
-        row[bit / 8] |= static_cast<uint8_t>(v << (8 - spec.bitDepth - bit % 8));
+        const std::size_t bit = i * layout.bitDepth;
+        row[bit / 8] |= static_cast<uint8_t>(v << (8 - layout.bitDepth - bit % 8));
       }
     }
   }
-  std::vector<png_bytep> rows(spec.height);
-  for (int y = 0; y < spec.height; ++y) {
+  std::vector<png_bytep> rows(layout.height);
+  for (int y = 0; y < layout.height; ++y) {
     rows[y] = packed.data() + stride * y;
   }
   std::string png;
@@ -133,7 +133,7 @@ std::string WritePng(const PngSpec& spec) {
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnWriteError, nullptr);
   png_infop info = png_create_info_struct(write);
   png_set_write_fn(write, &png, OnWrite, OnFlush);
-  WriteRows(write, info, spec, rows.data());
+  WriteRows(write, info, layout, rows.data());
   png_destroy_write_struct(&write, &info);
   return png;
 }

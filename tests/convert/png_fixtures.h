@@ -19,7 +19,7 @@ void PutRgba(std::vector<uint8_t>& rgba, int width, int x, int y, Rgb colour, ui
 // A PNG of any kind through libpng's full writer, interlaced by libpng when
 // asked. `samples` are each pixel's samples row by row, as many as the colour
 // type has channels (a palette index counts as one), each below 2^bitDepth.
-struct PngSpec {
+struct PngLayout {
   int width = 8;
   int height = 8;
   int bitDepth = 8;
@@ -30,7 +30,7 @@ struct PngSpec {
   std::vector<uint8_t> paletteAlpha;        // tRNS of a palette image
   std::vector<uint16_t> transparentSample;  // tRNS of grey (one sample) or RGB (three)
 };
-std::string WritePng(const PngSpec& spec);
+std::string WritePng(const PngLayout& layout);
 
 // `png` with `chunks` right after its IHDR.
 std::string WithChunksAfterIhdr(const std::string& png, const std::string& chunks);

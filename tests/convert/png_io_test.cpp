@@ -198,20 +198,20 @@ struct Kind {
 };
 
 // The 16 by 16 image in `kind`, and the 8-bit RGBA it must read as.
-PngSpec SpecOf(const Kind& kind, bool interlaced, std::vector<uint8_t>& rgba) {
-  PngSpec spec;
-  spec.width = 16;
-  spec.height = 16;
-  spec.bitDepth = kind.bitDepth;
-  spec.colourType = kind.colourType;
-  spec.interlaced = interlaced;
+PngLayout SpecOf(const Kind& kind, bool interlaced, std::vector<uint8_t>& rgba) {
+  PngLayout layout;
+  layout.width = 16;
+  layout.height = 16;
+  layout.bitDepth = kind.bitDepth;
+  layout.colourType = kind.colourType;
+  layout.interlaced = interlaced;
   const int depth = kind.bitDepth;
   rgba.assign(4 * 256, 0);
   const int entries = std::min(256, 1 << depth);
   if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
     for (int k = 0; k < entries; ++k) {
-      spec.palette.push_back({RedOf(k), GreenOf(k), BlueOf(k)});
-      if (kind.transparency) spec.paletteAlpha.push_back(AlphaOf(k));
+      layout.palette.push_back({RedOf(k), GreenOf(k), BlueOf(k)});
+      if (kind.transparency) layout.paletteAlpha.push_back(AlphaOf(k));
     }
   }
   const int transparentPixel = 5;
@@ -220,7 +220,7 @@ PngSpec SpecOf(const Kind& kind, bool interlaced, std::vector<uint8_t>& rgba) {
     switch (kind.colourType) {
       case PNG_COLOR_TYPE_PALETTE: {
         const int index = i % entries;
-        spec.samples.push_back(static_cast<uint16_t>(index));
+        layout.samples.push_back(static_cast<uint16_t>(index));
         out[0] = RedOf(index);
         out[1] = GreenOf(index);
         out[2] = BlueOf(index);
@@ -230,25 +230,25 @@ PngSpec SpecOf(const Kind& kind, bool interlaced, std::vector<uint8_t>& rgba) {
       case PNG_COLOR_TYPE_GRAY:
       case PNG_COLOR_TYPE_GRAY_ALPHA: {
         const uint16_t grey = SampleOf(RedOf(i), depth);
-        spec.samples.push_back(grey);
+        layout.samples.push_back(grey);
         out[0] = out[1] = out[2] = EightBitsOf(grey, depth);
         out[3] = 255;
         if (kind.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
-          spec.samples.push_back(SampleOf(AlphaOf(i), depth));
+          layout.samples.push_back(SampleOf(AlphaOf(i), depth));
           out[3] = EightBitsOf(SampleOf(AlphaOf(i), depth), depth);
         }
         break;
       }
       default: {
         for (const uint8_t v : {RedOf(i), GreenOf(i), BlueOf(i)}) {
-          spec.samples.push_back(SampleOf(v, depth));
+          layout.samples.push_back(SampleOf(v, depth));
         }
         out[0] = EightBitsOf(SampleOf(RedOf(i), depth), depth);
         out[1] = EightBitsOf(SampleOf(GreenOf(i), depth), depth);
         out[2] = EightBitsOf(SampleOf(BlueOf(i), depth), depth);
         out[3] = 255;
         if (kind.colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
-          spec.samples.push_back(SampleOf(AlphaOf(i), depth));
+          layout.samples.push_back(SampleOf(AlphaOf(i), depth));
           out[3] = EightBitsOf(SampleOf(AlphaOf(i), depth), depth);
         }
         break;
@@ -258,16 +258,16 @@ PngSpec SpecOf(const Kind& kind, bool interlaced, std::vector<uint8_t>& rgba) {
   if (kind.transparency && kind.colourType != PNG_COLOR_TYPE_PALETTE) {
     // The samples of one pixel; every pixel with just those is transparent.
     const std::size_t channels = kind.colourType == PNG_COLOR_TYPE_GRAY ? 1 : 3;
-    spec.transparentSample.assign(spec.samples.begin() + channels * transparentPixel,
-                                  spec.samples.begin() + channels * (transparentPixel + 1));
+    layout.transparentSample.assign(layout.samples.begin() + channels * transparentPixel,
+                                    layout.samples.begin() + channels * (transparentPixel + 1));
     for (int i = 0; i < 256; ++i) {
-      if (std::equal(spec.transparentSample.begin(), spec.transparentSample.end(),
-                     spec.samples.begin() + channels * i)) {
+      if (std::equal(layout.transparentSample.begin(), layout.transparentSample.end(),
+                     layout.samples.begin() + channels * i)) {
         rgba[4 * i + 3] = 0;
       }
     }
   }
-  return spec;
+  return layout;
 }
 
 // Chunks that say how the samples are to be shown. A paint program's colour
@@ -371,22 +371,22 @@ TEST(PngRead, SixteenBitGivesTheTilesOfItsEightBitTwin) {
         for (const ColourChunks& chunks : EveryColourChunks()) {
           SCOPED_TRACE(std::string(colours.name) + ", " + std::to_string(depth) + "-bit" +
                        (interlaced ? ", interlaced, " : ", ") + chunks.name);
-          PngSpec spec;
-          spec.bitDepth = depth;
-          spec.colourType = colours.colourType;
-          spec.interlaced = interlaced;
+          PngLayout layout;
+          layout.bitDepth = depth;
+          layout.colourType = colours.colourType;
+          layout.interlaced = interlaced;
           const int scale = depth == 16 ? 257 : 1;
           for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
               const Rgb& c = colours.colours[colourAt(x, y)];
-              spec.samples.push_back(static_cast<uint16_t>(c.r * scale));
+              layout.samples.push_back(static_cast<uint16_t>(c.r * scale));
               if (colours.colourType == PNG_COLOR_TYPE_RGB) {
-                spec.samples.push_back(static_cast<uint16_t>(c.g * scale));
-                spec.samples.push_back(static_cast<uint16_t>(c.b * scale));
+                layout.samples.push_back(static_cast<uint16_t>(c.g * scale));
+                layout.samples.push_back(static_cast<uint16_t>(c.b * scale));
               }
             }
           }
-          const std::string png = WithChunksAfterIhdr(WritePng(spec), chunks.chunks);
+          const std::string png = WithChunksAfterIhdr(WritePng(layout), chunks.chunks);
           RgbaImage image;
           CharSet set = RandomSet(5);
           int tiles = 0;
