@@ -41,14 +41,26 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
     for (const [width, height, ratio, scale] of kCases) {
       await t.test(`${width}x${height} at ${ratio * 100}%`, async () => {
         await page.setViewport({width, height, deviceScaleFactor: ratio});
+        // The scale, and the place once the layout has settled: a scroll bar
+        // that comes or goes (the panel below the screen is reached by
+        // scrolling) changes the room, and the page places the screen again.
+        const settled = async () => page.$eval("#canvas", c => {
+          const r = c.getBoundingClientRect();
+          const room = document.documentElement;
+          return {left: r.left, top: r.top, width: r.width, height: r.height,
+                  roomWidth: room.clientWidth, roomHeight: room.clientHeight};
+        });
         await page.waitForFunction(k => {
           const r = document.getElementById("canvas").getBoundingClientRect();
           return Math.abs(r.width * devicePixelRatio - 320 * k) < 0.05;
         }, {polling: 5, timeout: 5000}, scale);
-        const box = await page.$eval("#canvas", c => {
-          const r = c.getBoundingClientRect();
-          return {left: r.left, top: r.top, width: r.width, height: r.height};
-        });
+        let box = await settled();
+        for (let tries = 0; tries < 50; ++tries) {
+          await new Promise(resolve => setTimeout(resolve, 20));
+          const again = await settled();
+          if (JSON.stringify(again) === JSON.stringify(box)) break;
+          box = again;
+        }
         const left = box.left * ratio;
         const top = box.top * ratio;
         assert.ok(Math.abs(box.height * ratio - 200 * scale) < 0.05, "the height");
@@ -56,8 +68,8 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
                   `on whole device pixels: ${left}, ${top}`);
         // Centred, give or take the few device pixels the browser cannot place
         // the picture on at this scaling.
-        const centreX = Math.max(0, Math.floor((width * ratio - 320 * scale) / 2));
-        const centreY = Math.max(0, Math.floor((height * ratio - 200 * scale) / 2));
+        const centreX = Math.max(0, Math.floor((box.roomWidth * ratio - 320 * scale) / 2));
+        const centreY = Math.max(0, Math.floor((box.roomHeight * ratio - 200 * scale) / 2));
         assert.ok(Math.round(left) <= centreX && Math.round(left) > centreX - 4 * ratio, `centred: ${left}`);
         assert.ok(Math.round(top) <= centreY && Math.round(top) > centreY - 4 * ratio, `centred: ${top}`);
 
