@@ -3,10 +3,6 @@
 // its code.
 #include "convert/convert.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 

@@ -36,10 +36,6 @@ std::string FormatIncludeFile(const CharSet& set) {
 }
 
 bool WriteIncludeFile(std::string_view name, const CharSet& set) {
-  return WriteIncludeFileAt(HostPath(name), set);
-}
-
-bool WriteIncludeFileAt(const std::string& path, const CharSet& set) {
   const std::string text = FormatIncludeFile(set);
-  return WritePathAtomically(path, text.data(), text.size());
+  return WriteFileAtomically(name, text.data(), text.size());
 }

@@ -11,5 +11,3 @@ constexpr std::size_t kIncludeFileBytes = 23249;
 // The whole include file, CR LF line ends, for `set`.
 std::string FormatIncludeFile(const CharSet& set);
 bool WriteIncludeFile(std::string_view name, const CharSet& set);
-// The same for a host path, taken as it is.
-bool WriteIncludeFileAt(const std::string& path, const CharSet& set);

@@ -40,26 +40,20 @@ std::string DescribeSetFileFault(SetFileFault fault, std::size_t size) {
   return "holds a set";
 }
 
-bool WriteSetFile(std::string_view name, const CharSet& set) {
-  return WriteSetFileAt(HostPath(name), set);
-}
-
 std::string FormatSetFile(const CharSet& set) {
   std::string image(SetFileHeader, kSetFileHeaderBytes);
   image.append(reinterpret_cast<const char*>(set.bytes), kCharSetBytes);
   return image;
 }
 
-bool WriteSetFileAt(const std::string& path, const CharSet& set) {
+bool WriteSetFile(std::string_view name, const CharSet& set) {
   const std::string image = FormatSetFile(set);
-  return WritePathAtomically(path, image.data(), image.size());
+  return WriteFileAtomically(name, image.data(), image.size());
 }
 
-bool ReadSetFile(std::string_view name, CharSet& set) { return ReadSetFileAt(HostPath(name), set); }
-
-bool ReadSetFileAt(const std::string& path, CharSet& set) {
+bool ReadSetFile(std::string_view name, CharSet& set) {
   uint8_t image[kSetFileBytes];
   std::size_t size = 0;
-  return ReadRegularFile(path, image, sizeof image, size) &&
+  return ReadRegularFile(HostPath(name), image, sizeof image, size) &&
          ParseSetFile(image, size, set) == SetFileFault::kNone;
 }

@@ -38,6 +38,3 @@ bool WriteSetFile(std::string_view name, const CharSet& set);
 // Reads a regular file only, without waiting; true when it held a set, which
 // is then in `set`.
 bool ReadSetFile(std::string_view name, CharSet& set);
-// The same two for a host path, taken as it is (no name mapping).
-bool WriteSetFileAt(const std::string& path, const CharSet& set);
-bool ReadSetFileAt(const std::string& path, CharSet& set);

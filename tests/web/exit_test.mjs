@@ -3,29 +3,20 @@
 // back the start-up screen, the stored frame of the window tests.
 import assert from "node:assert/strict";
 import path from "node:path";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
 import * as lib from "./lib.mjs";
 
 const kExitLines = "Quarnel - Game Boy char set editor by Morva\nThank you for using Quarnel.\n";
 
-let setUp;
-let browser;
-before(async () => {
-  setUp = await lib.standardSetUp();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser?.close();
-  await setUp?.server.close();
-});
+const shared = lib.shareBrowser();
 
 test("Esc, then Y where asked, shows the exit lines; Start again starts afresh", async t => {
-  const {palette} = lib.expected([], path.join(setUp.expect, "palette"));
+  const {palette} = lib.expected([], path.join(shared.setUp.expect, "palette"));
   const startup = lib.readPgm(path.join(lib.env("QUARNEL_TEST_DATA"), "window", "startup.pgm"));
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   try {
-    const page = await lib.openPage(browser, setUp.url, {context});
+    const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
     for (const [name, keys] of [["nothing unsaved", ["Escape"]], ["unsaved work", ["4", "Escape", "y"]]]) {
       await t.test(name, async () => {
         await lib.steps(page, keys);

@@ -8,20 +8,11 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
 import * as lib from "./lib.mjs";
 
-let setUp;
-let browser;
-before(async () => {
-  setUp = await lib.standardSetUp();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser?.close();
-  await setUp?.server.close();
-});
+const shared = lib.shareBrowser();
 
 const kEdits = ["4", "ArrowRight", "3", "ArrowDown", "2", "shift+ArrowRight", "n"];
 const kSaveTiles = ["S", ...lib.typed("TILES"), "Enter"];
@@ -30,14 +21,14 @@ const kExportTiles = ["X", ...lib.typed("TILES"), "Enter"];
 
 let scratchCount = 0;
 function scratch(what) {
-  return path.join(setUp.expect, `${what}-${++scratchCount}`);
+  return path.join(shared.setUp.expect, `${what}-${++scratchCount}`);
 }
 
 // A page in a context of its own (its own storage), closed afterwards.
 async function withPage(body) {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   try {
-    const page = await lib.openPage(browser, setUp.url, {context});
+    const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
     await body(page, context);
   } finally {
     await context.close();
@@ -63,7 +54,7 @@ async function panelButton(page, name, label) {
 // Clicks Download and waits for the whole file in `dir`.
 async function download(page, context, name, dir) {
   fs.mkdirSync(dir, {recursive: true});
-  const session = await browser.target().createCDPSession();
+  const session = await shared.browser.target().createCDPSession();
   await session.send("Browser.setDownloadBehavior",
                      {behavior: "allow", downloadPath: dir, browserContextId: context.id});
   await (await panelButton(page, name, "Download")).click();
@@ -103,7 +94,7 @@ test("a save survives a reload and a browser restart, and loads as it was saved"
   const userDataDir = lib.scratchDir("profile");
   let own = await lib.launch(userDataDir);
   try {
-    let page = await lib.openPage(own, setUp.url);
+    let page = await lib.openPage(own, shared.setUp.url);
     await lib.steps(page, [...kEdits, ...kSaveTiles]);
     await page.reload();
     await lib.editorIdle(page, 0);
@@ -111,7 +102,7 @@ test("a save survives a reload and a browser restart, and loads as it was saved"
     await showsFrame(page, expected.last, expected.palette, "after a reload");
     await own.close();
     own = await lib.launch(userDataDir);
-    page = await lib.openPage(own, setUp.url);
+    page = await lib.openPage(own, shared.setUp.url);
     await lib.steps(page, kLoadTiles);
     await showsFrame(page, expected.last, expected.palette, "after a browser restart");
   } finally {
@@ -286,7 +277,7 @@ test("a write the storage refuses fails like a write into a missing directory; t
   const userDataDir = lib.scratchDir("profile");
   let own = await lib.launch(userDataDir);
   try {
-    let page = await lib.openPage(own, setUp.url);
+    let page = await lib.openPage(own, shared.setUp.url);
     await lib.steps(page, before);
     await upload(page, path.join(dir, "TILES.INC"));
     await own.close();
@@ -295,15 +286,15 @@ test("a write the storage refuses fails like a write into a missing directory; t
     own = await lib.launch(userDataDir);
     page = await own.newPage();
     const session = await page.createCDPSession();
-    await session.send("Storage.overrideQuotaForOrigin", {origin: setUp.server.base, quotaSize: 1});
-    await page.goto(setUp.url);
+    await session.send("Storage.overrideQuotaForOrigin", {origin: shared.setUp.server.base, quotaSize: 1});
+    await page.goto(shared.setUp.url);
     await lib.editorIdle(page, 0);
     await lib.steps(page, [...kEdits, ...kLoadTiles, "X", ...lib.typed("TILES"), "Enter", "y"]);
     await showsFrame(page, expected.frame(again.length + refusedExport.length - 1), expected.palette,
                      "after the refused export over a file");
     await lib.steps(page, ["S", ...clear, ...lib.typed("B.QNL"), "Enter"]);
     await showsFrame(page, expected.last, expected.palette, "after the refused save");
-    await session.send("Storage.overrideQuotaForOrigin", {origin: setUp.server.base});
+    await session.send("Storage.overrideQuotaForOrigin", {origin: shared.setUp.server.base});
     await page.reload();
     await lib.editorIdle(page, 0);
     assert.deepEqual(await panelFiles(page), [["TILES.INC", "5 bytes"], ["TILES.QNL", "4,138 bytes"]]);
@@ -313,11 +304,11 @@ test("a write the storage refuses fails like a write into a missing directory; t
 });
 
 test("one tab at a time owns the folder; another takes over only when asked", async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   try {
-    const first = await lib.openPage(browser, setUp.url, {context});
+    const first = await lib.openPage(shared.browser, shared.setUp.url, {context});
     const second = await context.newPage();
-    await second.goto(setUp.url);
+    await second.goto(shared.setUp.url);
     await second.waitForSelector("#elsewhere:not([hidden])");
     assert.equal(await second.evaluate(() => window.Module.quarnelWaiting), undefined,
                  "the second tab does not start the editor by itself");
@@ -357,9 +348,9 @@ test("leaving the page asks exactly when there is unsaved work", async t => {
   ];
   for (const [name, keys, asks] of cases) {
     await t.test(name, async () => {
-      const context = await browser.createBrowserContext();
+      const context = await shared.browser.createBrowserContext();
       try {
-        const page = await lib.openPage(browser, setUp.url, {context});
+        const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
         await lib.steps(page, keys);
         let asked = false;
         let dismissed = Promise.resolve();

@@ -8,23 +8,14 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
 import * as lib from "./lib.mjs";
 
 const kRandomSeed = 20261224;
 const kRandomKeys = 1000;
 
-let setUp;
-let browser;
-before(async () => {
-  setUp = await lib.standardSetUp();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser?.close();
-  await setUp?.server.close();
-});
+const shared = lib.shareBrowser();
 
 // xdotool's key names, as the window scenarios are written, in Puppeteer's.
 const kXdotoolNames = {Left: "ArrowLeft", Right: "ArrowRight", Up: "ArrowUp", Down: "ArrowDown",
@@ -40,16 +31,16 @@ function puppeteerName(xdotool) {
 }
 
 test("the window scenarios show their stored frames", async t => {
-  const {palette} = lib.expected([], path.join(setUp.expect, "palette"));
+  const {palette} = lib.expected([], path.join(shared.setUp.expect, "palette"));
   for (const name of ["startup", "after_edits", "exit_question", "after_exit_no", "loaded_set"]) {
     await t.test(name, async () => {
       const phases = lib.run(lib.env("QUARNEL_EXPECTED_FRAMES"), ["--keys", name]).split("\n");
       const keys = phases.flatMap(p => (p === "restart" ? ["restart"] : p.split(" ").filter(Boolean)
                                                                             .map(puppeteerName)));
       // A fresh profile each: the scenarios start from an empty folder.
-      const context = await browser.createBrowserContext();
+      const context = await shared.browser.createBrowserContext();
       try {
-        const page = await lib.openPage(browser, setUp.url, {context});
+        const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
         await lib.steps(page, keys);
         const stored = lib.readPgm(path.join(lib.env("QUARNEL_TEST_DATA"), "window", `${name}.pgm`));
         assert.equal(lib.frameDifference(await lib.canvasIndices(page, palette), stored), "");
@@ -61,16 +52,16 @@ test("the window scenarios show their stored frames", async t => {
 });
 
 test("a thousand random keys show the scripted PC's frame after every key", async () => {
-  const keysFile = path.join(setUp.expect, "random-keys.txt");
-  const expectDir = path.join(setUp.expect, "random");
+  const keysFile = path.join(shared.setUp.expect, "random-keys.txt");
+  const expectDir = path.join(shared.setUp.expect, "random");
   lib.run(lib.env("QUARNEL_WEB_EXPECTED"), ["random", String(kRandomSeed), String(kRandomKeys), keysFile]);
   lib.run(lib.env("QUARNEL_WEB_EXPECTED"), ["run", keysFile, expectDir]);
   const keys = fs.readFileSync(keysFile, "utf8").split("\n").filter(Boolean);
   assert.equal(keys.length, kRandomKeys);
 
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   try {
-    const page = await lib.openPage(browser, setUp.url, {context});
+    const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
     await page.evaluate(async () => {
       const load = async name => new Uint8Array(await (await fetch(`/expect/random/${name}`)).arrayBuffer());
       const frames = await load("frames.bin");

@@ -8,20 +8,11 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
 import * as lib from "./lib.mjs";
 
-let setUp;
-let browser;
-before(async () => {
-  setUp = await lib.standardSetUp();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser?.close();
-  await setUp?.server.close();
-});
+const shared = lib.shareBrowser();
 
 const kModifiers = ["", "Shift", "Control", "Alt"];
 // BIOS scan codes of the letters a..z.
@@ -65,8 +56,8 @@ const kTypedCases = [
 ];
 
 async function openProbe() {
-  const page = await browser.newPage();
-  await page.goto(`${setUp.server.base}/probe/`);
+  const page = await shared.browser.newPage();
+  await page.goto(`${shared.setUp.server.base}/probe/`);
   await page.waitForFunction(() => window.Module && Module.quarnelWaiting === true, {polling: 5});
   await page.evaluate(() => {
     window.quarnelPrevented = [];
@@ -189,16 +180,16 @@ test("keys that are no editor's stay the browser's; the keypad with Num Lock typ
 test("a Shift+arrow moves to the neighbouring character", async t => {
   for (const arrow of ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"]) {
     await t.test(arrow, async () => {
-      const dir = path.join(setUp.expect, `shift-${arrow}`);
+      const dir = path.join(shared.setUp.expect, `shift-${arrow}`);
       fs.mkdirSync(dir, {recursive: true});
       const keys = ["ArrowRight", `shift+${arrow}`];
       fs.writeFileSync(path.join(dir, "keys.txt"), keys.join("\n") + "\n");
       lib.run(lib.env("QUARNEL_WEB_EXPECTED"), ["run", path.join(dir, "keys.txt"), dir]);
       const frames = fs.readFileSync(path.join(dir, "frames.bin"));
       const palette = lib.readPalette(path.join(dir, "palette.bin"));
-      const context = await browser.createBrowserContext();
+      const context = await shared.browser.createBrowserContext();
       try {
-        const page = await lib.openPage(browser, setUp.url, {context});
+        const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
         for (const key of keys) await lib.typeAndWait(page, key);
         // The pixel cursor stays where it was inside the character: a plain
         // arrow would show a different frame.
@@ -213,7 +204,7 @@ test("a Shift+arrow moves to the neighbouring character", async t => {
 
 test("a refused key beeps: a 500 Hz square wave for the whole 100 ms, then the audio sleeps",
      async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   try {
     const page = await context.newPage();
     // Every tone the page starts, with when it starts and stops.
@@ -238,7 +229,7 @@ test("a refused key beeps: a 500 Hz square wave for the whole 100 ms, then the a
         return oscillator;
       };
     });
-    await page.goto(setUp.url);
+    await page.goto(shared.setUp.url);
     await lib.editorIdle(page, 0);
     // The file-name box refuses "_".
     await lib.typeAndWait(page, "L");

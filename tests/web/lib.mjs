@@ -8,6 +8,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import {after, before} from "node:test";
 import zlib from "node:zlib";
 
 let puppeteer;
@@ -214,6 +215,22 @@ export function expected(keys, dir) {
     frame: k => frames.subarray(k * kFrameBytes, (k + 1) * kFrameBytes),
     last: frames.subarray(frames.length - kFrameBytes),
   };
+}
+
+// The page's server and one browser for all the tests of a file: started
+// before its first test and closed after its last. Its fields are set by the
+// time the tests run.
+export function shareBrowser() {
+  const shared = {setUp: null, browser: null};
+  before(async () => {
+    shared.setUp = await standardSetUp();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.setUp?.server.close();
+  });
+  return shared;
 }
 
 // The standard servers and paths every test uses.

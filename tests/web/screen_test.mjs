@@ -5,20 +5,11 @@
 // The page's title, its requests, and full screen.
 import assert from "node:assert/strict";
 import path from "node:path";
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 
 import * as lib from "./lib.mjs";
 
-let setUp;
-let browser;
-before(async () => {
-  setUp = await lib.standardSetUp();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser?.close();
-  await setUp?.server.close();
-});
+const shared = lib.shareBrowser();
 
 // Window (CSS pixels), display scaling, and the scale expected.
 const kCases = [
@@ -33,10 +24,10 @@ const kCases = [
 
 test("the screen takes the largest whole scale in device pixels, centred, at every size",
      async t => {
-  const {palette} = lib.expected([], path.join(setUp.expect, "palette"));
-  const context = await browser.createBrowserContext();
+  const {palette} = lib.expected([], path.join(shared.setUp.expect, "palette"));
+  const context = await shared.browser.createBrowserContext();
   try {
-    const page = await lib.openPage(browser, setUp.url, {context});
+    const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
     // One page resized from case to case: the screen follows the window.
     for (const [width, height, ratio, scale] of kCases) {
       await t.test(`${width}x${height} at ${ratio * 100}%`, async () => {
@@ -100,15 +91,15 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
 
 test("the page is titled Quarnel, loads nothing from another site, and Alt+Enter toggles full screen",
      async () => {
-  const context = await browser.createBrowserContext();
+  const context = await shared.browser.createBrowserContext();
   try {
     const page = await context.newPage();
     const requests = [];
     page.on("request", request => requests.push(request.url()));
-    await page.goto(setUp.url);
+    await page.goto(shared.setUp.url);
     await lib.editorIdle(page, 0);
     assert.equal(await page.title(), "Quarnel");
-    const foreign = requests.filter(url => !url.startsWith(`${setUp.server.base}/`));
+    const foreign = requests.filter(url => !url.startsWith(`${shared.setUp.server.base}/`));
     assert.deepEqual(foreign, []);
     assert.ok(requests.length > 0);
     for (const expected of ["screen", null]) {
