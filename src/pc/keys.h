@@ -36,8 +36,21 @@ struct Key {
   bool Extended() const { return code == 0; }
 };
 
-// Waits for a key and reads all of it.
+// Waits for a key and reads all of it, running the key-wait task whenever it
+// falls due meanwhile.
 Key ReadKey();
+
+// Work that falls due while the program waits for keys (the recovery copy of
+// unsaved work). `dueAtMs` says when it is next due on PcClockMs(), or
+// kNeverDue; `run` does it and must move that time on. ReadKey runs it once
+// due whether keys are waiting or not, so that a steady stream of keys cannot
+// put it off; while nothing is due ReadKey waits with no deadline at all.
+constexpr int64_t kNeverDue = INT64_MAX;
+struct KeyWaitTask {
+  int64_t (*dueAtMs)() = nullptr;
+  void (*run)() = nullptr;
+};
+void SetKeyWaitTask(KeyWaitTask task);
 
 // Throws away every key typed ahead, extended keys whole.
 void DiscardWaitingKeys();

@@ -59,8 +59,35 @@ bool KeyAvailable();
 // The live state of either Shift key at the moment of the call.
 bool ShiftHeld();
 
+// Waits until a key byte is waiting or PcClockMs() reaches `deadlineMs`,
+// whichever comes first, showing the frame as ReadKeyByte does. True when a
+// byte is waiting (ReadKeyByte then returns at once), false when the time ran
+// out. A deadline already past only looks.
+bool WaitForKeyUntil(int64_t deadlineMs);
+
+// --- Time ----------------------------------------------------------------
+
+// Milliseconds on a clock that only goes forward, from an arbitrary start;
+// the time of day plays no part.
+int64_t PcClockMs();
+
 // --- Speaker -------------------------------------------------------------
 
 void SpeakerOn(int frequencyHz);
 void WaitMs(int delayMs);
 void SpeakerOff();
+
+// --- The program's window and its end ---------------------------------------
+
+// The title of the program's window (the page's, in a browser), from now on:
+// also when the window opens later. The text is copied.
+void SetWindowTitle(const char* title);
+
+// What the program does when the PC can no longer go on: the connection to
+// the display broke, or the terminal hung up. `what` completes the sentence
+// "Quarnel ...", e.g. "lost its connection to the display: Broken pipe". The
+// handler writes its one line to stderr and returns; the PC then ends the
+// process with exit code 1 without showing or closing anything. With no
+// handler set the PC writes "Quarnel WHAT" itself.
+using PcFaultHandler = void (*)(const char* what);
+void SetPcFaultHandler(PcFaultHandler handler);

@@ -3,6 +3,8 @@
 // end instead of waiting for a keyboard that is not there.
 #include "pc/pc_headless.h"
 
+#include <time.h>
+
 #include "pc/vga_palette.h"
 
 namespace {
@@ -39,6 +41,19 @@ uint8_t ReadKeyByte() { return 27; }
 bool KeyAvailable() { return false; }
 
 bool ShiftHeld() { return false; }
+
+// The Esc that every read answers is always waiting.
+bool WaitForKeyUntil(int64_t /*deadlineMs*/) { return true; }
+
+int64_t PcClockMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void SetWindowTitle(const char* /*title*/) {}
+
+void SetPcFaultHandler(PcFaultHandler /*handler*/) {}
 
 void SpeakerOn(int /*frequencyHz*/) {}
 

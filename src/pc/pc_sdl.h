@@ -24,6 +24,7 @@ namespace sdl_pc {
 
 constexpr int kKeyQueueBytes = 256;
 constexpr int kReasonBytes = 256;
+constexpr int kTitleBytes = 256;
 
 struct SdlPcState {
   // The program's picture, and a copy of what the window last received.
@@ -90,6 +91,10 @@ struct SdlPcState {
   // the close button); what the system said about it.
   bool displayLost = false;
   int displayErrno = 0;
+
+  // The window's title, kept for a window opened later.
+  char title[kTitleBytes] = "Quarnel";
+  PcFaultHandler faultHandler = nullptr;
 };
 
 // Defined in pc_sdl_window.cpp.

@@ -29,6 +29,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,8 +151,14 @@ bool CheckDisplayLost() {
 }
 
 void EndForLostDisplay() {
-  std::fprintf(stderr, "Quarnel lost its connection to the display: %s\n",
-               std::strerror(gSdl.displayErrno));
+  char what[kReasonBytes];
+  std::snprintf(what, sizeof what, "lost its connection to the display: %s",
+                std::strerror(gSdl.displayErrno));
+  if (gSdl.faultHandler != nullptr) {
+    gSdl.faultHandler(what);
+  } else {
+    std::fprintf(stderr, "Quarnel %s\n", what);
+  }
   // Nothing can be shown or closed on a dead connection; what is written so
   // far goes out, and nothing else runs.
   std::fflush(nullptr);
@@ -221,8 +229,14 @@ using sdl_pc::TranslateEvent;
 // would be replaced at once, and a show per key typed ahead, each a round
 // trip to the X server, made working through a burst of keys three times
 // slower.
-uint8_t ReadKeyByte() {
-  if (gSdl.keyCount > 0) return PopKey();
+namespace {
+
+// Waits until a byte is queued or the clock reaches deadlineMs (kNoDeadline:
+// as long as it takes); true when a byte is queued.
+constexpr int64_t kNoDeadline = INT64_MAX;
+
+bool WaitForBytes(int64_t deadlineMs) {
+  if (gSdl.keyCount > 0) return true;
   bool current = false;  // shown, nothing drawn since
   while (gSdl.keyCount == 0) {
     if (gSdl.toneHz == 0) CloseSpeaker();
@@ -234,8 +248,14 @@ uint8_t ReadKeyByte() {
       Show();
       current = true;
     }
+    int timeoutMs = -1;
+    if (deadlineMs != kNoDeadline) {
+      const int64_t leftMs = deadlineMs - static_cast<int64_t>(SDL_GetTicks64());
+      if (leftMs <= 0) return false;
+      timeoutMs = static_cast<int>(std::min<int64_t>(leftMs, INT32_MAX));
+    }
     SDL_Event event;
-    const int got = NextEvent(event, -1);
+    const int got = NextEvent(event, timeoutMs);
     if (got < 0) {
       // No display to wait on: give the program a way out rather than hang.
       PushChar(kKeyEsc);
@@ -244,8 +264,23 @@ uint8_t ReadKeyByte() {
     if (got > 0) TranslateEvent(event);
   }
   if ((!current || gSdl.fullRedraw) && !EventsPending()) Show();
+  return true;
+}
+
+}  // namespace
+
+uint8_t ReadKeyByte() {
+  WaitForBytes(kNoDeadline);
   return PopKey();
 }
+
+bool WaitForKeyUntil(int64_t deadlineMs) {
+  // A deadline past still takes what has arrived.
+  if (KeyAvailable()) return true;
+  return WaitForBytes(deadlineMs);
+}
+
+int64_t PcClockMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
 
 bool KeyAvailable() {
   if (OwnWaiting()) TakeSignal();

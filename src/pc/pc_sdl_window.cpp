@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "pc/pc.h"
@@ -348,7 +349,7 @@ bool SetGraphicsMode(const char** reason) {
   // High DPI: on Wayland the picture is then laid out in the buffer's own
   // pixels, and a fractional desktop scale (125%, 150%) maps them one to one
   // to the screen's instead of blurring them. SDL 2.26 ignores it on X.
-  gSdl.window = SDL_CreateWindow("Quarnel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  gSdl.window = SDL_CreateWindow(gSdl.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  kScreenWidth * kInitialScale, kScreenHeight * kInitialScale,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!gSdl.window) {
@@ -390,3 +391,10 @@ void SetTextMode() {
   gSdl.surface = nullptr;
   gSdl.fullRedraw = true;
 }
+
+void SetWindowTitle(const char* title) {
+  std::snprintf(gSdl.title, sizeof gSdl.title, "%s", title);
+  if (gSdl.window != nullptr) SDL_SetWindowTitle(gSdl.window, gSdl.title);
+}
+
+void SetPcFaultHandler(PcFaultHandler handler) { gSdl.faultHandler = handler; }

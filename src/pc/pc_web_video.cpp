@@ -35,6 +35,8 @@ EM_JS(void, ShowCanvas, (int graphics), { Module["quarnelShowMode"](graphics != 
 
 EM_JS(void, FlipFullScreen, (), { Module["quarnelToggleFullScreen"](); });
 
+EM_JS(void, PutTitle, (const char* title), { document.title = UTF8ToString(title); });
+
 uint32_t Rgba(const ShadeEntry& e) {
   const uint8_t bytes[4] = {Dac6To8(e.red), Dac6To8(e.green), Dac6To8(e.blue), 255};
   uint32_t value = 0;
@@ -106,3 +108,8 @@ void SetTextMode() {
   gWeb.keyCount = 0;
   web_pc::ShowCanvas(0);
 }
+
+void SetWindowTitle(const char* title) { web_pc::PutTitle(title); }
+
+// A page has no display connection to lose and no terminal to hang up.
+void SetPcFaultHandler(PcFaultHandler /*handler*/) {}

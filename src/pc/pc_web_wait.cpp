@@ -7,6 +7,8 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
+
 #include "pc/pc.h"
 
 namespace web_pc {
@@ -23,6 +25,18 @@ EM_ASYNC_JS(void, AwaitKey, (), {
   Module["quarnelKeyWaits"] = (Module["quarnelKeyWaits"] || 0) + 1;
   Module["quarnelWaiting"] = true;
   await new Promise(function(resolve) { Module["quarnelWake"] = resolve; });
+  Module["quarnelWake"] = null;
+  Module["quarnelWaiting"] = false;
+});
+
+// The same, or the deadline, whichever comes first; the wait for time in
+// this one counts as no key wait.
+EM_ASYNC_JS(void, AwaitKeyOrTime, (double delayMs), {
+  Module["quarnelWaiting"] = true;
+  await new Promise(function(resolve) {
+    Module["quarnelWake"] = resolve;
+    setTimeout(resolve, delayMs);
+  });
   Module["quarnelWake"] = null;
   Module["quarnelWaiting"] = false;
 });
@@ -68,6 +82,20 @@ uint8_t ReadKeyByte() {
 // The page's events come only while the program waits, so the queue already
 // holds every key there is.
 bool KeyAvailable() { return gWeb.keyCount > 0; }
+
+bool WaitForKeyUntil(int64_t deadlineMs) {
+  while (gWeb.keyCount == 0) {
+    const int64_t leftMs = deadlineMs - PcClockMs();
+    if (leftMs <= 0) return false;
+    web_pc::Show();
+    gWeb.waitingForKey = true;
+    web_pc::AwaitKeyOrTime(static_cast<double>(leftMs));
+    gWeb.waitingForKey = false;
+  }
+  return true;
+}
+
+int64_t PcClockMs() { return static_cast<int64_t>(emscripten_get_now()); }
 
 bool ShiftHeld() { return gWeb.shiftHeld; }
 

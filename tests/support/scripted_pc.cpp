@@ -3,6 +3,7 @@
 // end.
 #include "support/scripted_pc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,7 +17,9 @@ void ResetScriptedPc() {
   gPc.reportFault = reportFault;
 }
 
-void PushKey(uint8_t byte, bool shift) { gPc.keys.push_back({byte, shift}); }
+void PushKey(uint8_t byte, bool shift) {
+  gPc.keys.push_back({byte, shift, false, false, gPc.typingAtMs});
+}
 
 void PushKeys(std::string_view bytes) {
   for (char ch : bytes) {
@@ -26,21 +29,23 @@ void PushKeys(std::string_view bytes) {
 
 void PushExtended(uint8_t scan, bool shift) {
   PushKey(0, shift);
-  gPc.keys.push_back({scan, shift, false, true});
+  gPc.keys.push_back({scan, shift, false, true, gPc.typingAtMs});
 }
 
 void PushTypedAhead(std::string_view bytes) {
   for (char ch : bytes) {
-    gPc.keys.push_back({static_cast<uint8_t>(ch), false, true, false});
+    gPc.keys.push_back({static_cast<uint8_t>(ch), false, true, false, gPc.typingAtMs});
   }
 }
 
 void PushTypedAheadExtended(uint8_t scan) {
-  gPc.keys.push_back({0, false, true, false});
-  gPc.keys.push_back({scan, false, true, true});
+  gPc.keys.push_back({0, false, true, false, gPc.typingAtMs});
+  gPc.keys.push_back({scan, false, true, true, gPc.typingAtMs});
 }
 
 bool ScriptDone() { return gPc.nextKey >= gPc.keys.size(); }
+
+void PassTime(int64_t delayMs) { gPc.typingAtMs += delayMs; }
 
 uint8_t* PcFramebuffer() { return gPc.framebuffer.data(); }
 
@@ -78,6 +83,7 @@ uint8_t ReadKeyByte() {
     return 27;
   }
   const ScriptedKey key = gPc.keys[gPc.nextKey++];
+  gPc.clockMs = std::max(gPc.clockMs, key.atMs);
   gPc.shift = key.shift;
   return key.byte;
 }
@@ -88,12 +94,34 @@ bool KeyAvailable() {
 
 bool ShiftHeld() { return gPc.shift; }
 
+bool WaitForKeyUntil(int64_t deadlineMs) {
+  // Past the end of the script the overrun's Esc is what waits: the fault is
+  // ReadKeyByte's to report.
+  if (KeyAvailable() || ScriptDone()) {
+    return true;
+  }
+  const int64_t typedAtMs = gPc.keys[gPc.nextKey].atMs;
+  if (typedAtMs <= deadlineMs) {
+    gPc.clockMs = std::max(gPc.clockMs, typedAtMs);
+    return true;
+  }
+  gPc.clockMs = std::max(gPc.clockMs, deadlineMs);
+  return false;
+}
+
+int64_t PcClockMs() { return gPc.clockMs; }
+
+void SetWindowTitle(const char* title) { gPc.windowTitle = title; }
+
+void SetPcFaultHandler(PcFaultHandler handler) { gPc.faultHandler = handler; }
+
 void SpeakerOn(int frequencyHz) { gPc.toneHz = frequencyHz; }
 
 void WaitMs(int delayMs) {
   if (gPc.toneHz != 0) {
     gPc.tones.push_back({gPc.toneHz, delayMs});
   }
+  gPc.clockMs += std::max(delayMs, 0);
 }
 
 void SpeakerOff() { gPc.toneHz = 0; }

@@ -7,19 +7,26 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "pc/keys.h"
 
+#include "pc/pc.h"
+
 // A key byte is typed when the program asks for it, unless it was typed
 // ahead: only typed-ahead bytes, and the scan code that follows a 0, are
-// waiting (KeyAvailable) before the program reads them.
+// waiting (KeyAvailable) before the program reads them. Time is virtual: each
+// key is typed at its moment on the PC's clock, and the clock stands still
+// except when the program waits for a key that is typed later, waits until a
+// deadline (WaitForKeyUntil) or waits out a tone (WaitMs).
 struct ScriptedKey {
   uint8_t byte = 0;
   bool shift = false;
   bool typedAhead = false;
   bool scanCode = false;
+  int64_t atMs = 0;  // when it is typed
 };
 
 struct Tone {
@@ -46,6 +53,10 @@ struct ScriptedPcState {
   // Called at the start of every ReadKeyByte, before the byte is taken: the
   // moment the program waits for a key, e.g. to look at an open dialog.
   std::function<void()> onRead;
+  int64_t clockMs = 0;      // the PC's clock, PcClockMs
+  int64_t typingAtMs = 0;   // the moment of the next key pushed
+  std::string windowTitle;  // as last set
+  PcFaultHandler faultHandler = nullptr;
 };
 
 extern ScriptedPcState gPc;
@@ -61,3 +72,5 @@ void PushExtended(uint8_t scan, bool shift = false);
 void PushTypedAhead(std::string_view bytes);
 void PushTypedAheadExtended(uint8_t scan);
 bool ScriptDone();
+// The keys pushed from now on are typed this much later than those before.
+void PassTime(int64_t delayMs);
