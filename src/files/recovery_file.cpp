@@ -39,33 +39,47 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // Whether the name still leads to the very file this editor holds locked.
 bool StillHeld(const RecoveryFile& file) {
-  struct stat held {};
   struct stat atName {};
-  return file.lockFd >= 0 && fstat(file.lockFd, &held) == 0 &&
-         lstat(file.name.c_str(), &atName) == 0 && S_ISREG(atName.st_mode) &&
-         SameFile(held, atName);
+  return file.lockFd >= 0 && lstat(file.name.c_str(), &atName) == 0 && S_ISREG(atName.st_mode) &&
+         atName.st_dev == file.device && atName.st_ino == file.inode;
 }
 
-// The written temporary, opened and locked before any rename names it.
-int LockedTemporary(const PendingWrite& pending) {
+// The written temporary, opened and locked before any rename names it, and
+// what it is (`locked`), taken while the temporary's name still leads to it.
+int LockedTemporary(const PendingWrite& pending, struct stat& locked) {
   const int fd = open(pending.tempPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0 && !TryLock(fd)) {
     close(fd);
     errno = EWOULDBLOCK;
     return -1;
   }
+  if (fd >= 0 && fstat(fd, &locked) != 0) {
+    const int savedErrno = errno;
+    close(fd);
+    errno = savedErrno;
+    return -1;
+  }
   return fd;
+}
+
+// The new file this editor holds under `name`.
+void Hold(RecoveryFile& file, const std::string& name, int fd, const struct stat& locked) {
+  file.name = name;
+  file.lockFd = fd;
+  file.device = locked.st_dev;
+  file.inode = locked.st_ino;
 }
 
 // Writes the bytes under `name`: over the editor's own copy when `replace`,
 // else only if nothing has the name yet. The new file's locked descriptor,
 // or -1.
-int WriteLocked(const std::string& name, const std::string& bytes, bool replace) {
+int WriteLocked(const std::string& name, const std::string& bytes, bool replace,
+                struct stat& locked) {
   PendingWrite pending;
   if (!PrepareWrite(name, bytes.data(), bytes.size(), pending, false)) {
     return -1;
   }
-  const int fd = LockedTemporary(pending);
+  const int fd = LockedTemporary(pending, locked);
   if (fd < 0) {
     AbandonWrite(pending);
     return -1;
@@ -132,13 +146,14 @@ std::string RecoveryFileOwner(std::string_view bytes) {
 }
 
 bool WriteRecoveryFile(RecoveryFile& file, const std::string& bytes) {
+  struct stat locked {};
   if (file.lockFd >= 0 && StillHeld(file)) {
-    const int fd = WriteLocked(file.name, bytes, true);
+    const int fd = WriteLocked(file.name, bytes, true, locked);
     if (fd < 0) {
       return false;
     }
     close(file.lockFd);
-    file.lockFd = fd;
+    Hold(file, file.name, fd, locked);
     return true;
   }
   // Removed or replaced under us: whatever has the name now is not ours, and
@@ -153,10 +168,9 @@ bool WriteRecoveryFile(RecoveryFile& file, const std::string& bytes) {
     if (errno != ENOENT) {
       return false;
     }
-    const int fd = WriteLocked(name, bytes, false);
+    const int fd = WriteLocked(name, bytes, false, locked);
     if (fd >= 0) {
-      file.name = name;
-      file.lockFd = fd;
+      Hold(file, name, fd, locked);
       return true;
     }
     if (errno != EEXIST) {

@@ -9,6 +9,8 @@
 // start.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,11 @@ constexpr const char* kRecoveryFileName = "~QUARNEL.QNL";
 struct RecoveryFile {
   std::string name;  // empty while the editor holds none
   int lockFd = -1;   // the copy, open and locked, while it is held
+  // The held file, as the name must still lead to it. Taken when it was
+  // locked: the browser's fstat() looks a descriptor up by the name it was
+  // opened under, which the rename then takes away.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
 // The copy's bytes: the set file of `set`, then the name of the file the work
