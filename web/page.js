@@ -173,13 +173,38 @@
     });
   }
 
-  // The program's save and export wait for this (pc_web_files.cpp). The panel
-  // is redrawn once the program has renamed the file into place, which it does
-  // before it next waits.
+  // The program's writes, removals and renames wait for these
+  // (pc_web_files.cpp). The panel is redrawn once the program has acted on
+  // the answer (renamed a written file into place, or a refused rename back),
+  // which it does before it next waits.
   Module["quarnelKeepFile"] = async (name, bytes) => {
     const kept = await changeStored(store => store.put(bytes, name));
     if (kept) setTimeout(showFiles, 0);
     return kept;
+  };
+
+  Module["quarnelForgetFile"] = async name => {
+    const forgotten = await changeStored(store => store.delete(name));
+    setTimeout(showFiles, 0);
+    return forgotten;
+  };
+
+  // The program has renamed the file already. Both halves in one transaction:
+  // a tab killed between two would leave the file under both names or, worse,
+  // under neither.
+  Module["quarnelMoveFile"] = async (from, to) => {
+    let bytes;
+    try {
+      bytes = FS.readFile(kFolder + "/" + to);
+    } catch (e) {
+      return false;
+    }
+    const moved = await changeStored(store => {
+      store.put(bytes, to);
+      store.delete(from);
+    });
+    setTimeout(showFiles, 0);
+    return moved;
   };
 
   function askToKeep() {

@@ -1,7 +1,9 @@
-// The web layer's files: the commit of a written file to the browser's
-// storage, awaited through Asyncify so that a save reports success only once
-// its bytes are kept. The storage itself (IndexedDB, one record per file, so
-// that no tab ever removes a file it does not know of) is the page script's.
+// The web layer's files: the commits of written, removed and renamed files to
+// the browser's storage, awaited through Asyncify so that a save reports
+// success only once its bytes are kept, and a recovery copy is gone or under
+// its new name there before the editor goes on. The storage itself
+// (IndexedDB, one record per file, so that no tab ever removes a file it does
+// not know of) is the page script's.
 #include "pc/pc_web_files.h"
 
 #include <emscripten.h>
@@ -10,31 +12,79 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
 
-// 1 once the storage has committed the bytes, 0 when it refused them.
+// Each is 1 once the storage has committed the change, 0 when it refused it.
 EM_ASYNC_JS(int, StoreFile, (const char* name, const void* data, int size), {
   const bytes = HEAPU8.slice(data, data + size);
   return (await Module["quarnelKeepFile"](UTF8ToString(name), bytes)) ? 1 : 0;
 });
 
-}  // namespace
+EM_ASYNC_JS(int, DropStoredFile, (const char* name),
+            { return (await Module["quarnelForgetFile"](UTF8ToString(name))) ? 1 : 0; });
 
-void PrepareWebFiles() { umask(022); }
+// The bytes are the ones the folder holds under the new name.
+EM_ASYNC_JS(int, RenameStoredFile, (const char* from, const char* to), {
+  return (await Module["quarnelMoveFile"](UTF8ToString(from), UTF8ToString(to))) ? 1 : 0;
+});
 
-bool KeepInBrowser(const std::string& target, const void* data, std::size_t size) {
-  const std::size_t slash = target.rfind('/');
+// The name under which the storage keeps the file at `path`, or "" when the
+// path does not lie directly in the folder (the working directory), links
+// and ".." resolved: only the folder's own files are kept.
+std::string NameInFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "."
                                 : slash == 0               ? "/"
-                                                           : target.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+                                                           : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   char real[PATH_MAX];
   char folder[PATH_MAX];
   if (name.empty() || realpath(directory.c_str(), real) == nullptr ||
       getcwd(folder, sizeof folder) == nullptr || std::strcmp(real, folder) != 0) {
+    return {};
+  }
+  return name;
+}
+
+}  // namespace
+
+void PrepareWebFiles() { umask(022); }
+
+// errno tells a caller's message, and the recovery copy's search for a free
+// name, that the name was no obstacle.
+bool KeepInBrowser(const std::string& target, const void* data, std::size_t size) {
+  const std::string name = NameInFolder(target);
+  if (name.empty()) {
+    errno = ENOENT;
     return false;
   }
-  return StoreFile(name.c_str(), data, static_cast<int>(size)) != 0;
+  if (StoreFile(name.c_str(), data, static_cast<int>(size)) == 0) {
+    errno = ENOSPC;
+    return false;
+  }
+  return true;
+}
+
+void ForgetInBrowser(const std::string& path) {
+  const std::string name = NameInFolder(path);
+  if (!name.empty()) {
+    DropStoredFile(name.c_str());
+  }
+}
+
+bool MoveInBrowser(const std::string& from, const std::string& to) {
+  const std::string fromName = NameInFolder(from);
+  const std::string toName = NameInFolder(to);
+  if (fromName.empty() || toName.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (RenameStoredFile(fromName.c_str(), toName.c_str()) == 0) {
+    errno = ENOSPC;
+    return false;
+  }
+  return true;
 }

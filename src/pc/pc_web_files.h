@@ -1,8 +1,8 @@
 // The web PC's files: the editor's working directory is a folder that the
 // page fills from the browser's storage (IndexedDB) before the program
-// starts, and every file written there is committed to that storage before
-// the write counts as done. Read by the browser's entry point, which hands
-// KeepInBrowser to the file layer.
+// starts, and every file written, removed or renamed there is so in that
+// storage too before the program goes on. Read by the browser's entry point,
+// which hands these functions to the file layer as its keeper.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,17 @@ void PrepareWebFiles();
 // Copies a file about to be written into the browser's storage and waits until
 // the storage has committed it. False, with the storage as it was, when the
 // target does not lie directly in the folder (a name that resolves outside it
-// fails like a save into a missing directory) or the storage refused the
-// bytes (full, refused, or the folder was taken over by another tab).
+// fails like a save into a missing directory, ENOENT) or the storage refused
+// the bytes (full, refused, or the folder was taken over by another tab;
+// ENOSPC).
 bool KeepInBrowser(const std::string& target, const void* data, std::size_t size);
+// A file of the folder was removed: its record goes too, and the call waits
+// until the storage has committed that. A file outside the folder was never
+// kept; a refusal leaves the record, which the next start then finds again.
+void ForgetInBrowser(const std::string& path);
+// A file was renamed, not replacing any: the record takes the new name, with
+// the file's bytes as they are, in one commit that the call waits for, so
+// that the storage never holds the file under both names or neither. False,
+// with the storage as it was, when either name lies outside the folder
+// (ENOENT) or the storage refused (ENOSPC).
+bool MoveInBrowser(const std::string& from, const std::string& to);
