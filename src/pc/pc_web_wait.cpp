@@ -29,16 +29,24 @@ EM_ASYNC_JS(void, AwaitKey, (), {
   Module["quarnelWaiting"] = false;
 });
 
-// The same, or the deadline, whichever comes first; the wait for time in
-// this one counts as no key wait.
+// The same, or the deadline, whichever comes first. It counts as a key wait
+// all the same: the program has answered every key it was given, and a test
+// that waited for the deadline too would take a second for each edit.
+// quarnelTimedWait tells the tests that something (the recovery copy) falls
+// due at the deadline; a key that comes first stops the timer.
 EM_ASYNC_JS(void, AwaitKeyOrTime, (double delayMs), {
+  Module["quarnelKeyWaits"] = (Module["quarnelKeyWaits"] || 0) + 1;
   Module["quarnelWaiting"] = true;
+  Module["quarnelTimedWait"] = true;
+  let timer = 0;
   await new Promise(function(resolve) {
     Module["quarnelWake"] = resolve;
-    setTimeout(resolve, delayMs);
+    timer = setTimeout(resolve, delayMs);
   });
+  clearTimeout(timer);
   Module["quarnelWake"] = null;
   Module["quarnelWaiting"] = false;
+  Module["quarnelTimedWait"] = false;
 });
 
 EM_JS(void, Wake, (), {
