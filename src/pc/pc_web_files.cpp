@@ -31,6 +31,30 @@ EM_ASYNC_JS(int, RenameStoredFile, (const char* from, const char* to), {
   return (await Module["quarnelMoveFile"](UTF8ToString(from), UTF8ToString(to))) ? 1 : 0;
 });
 
+// Emscripten's in-memory file system (3.1.6) leaves a file that a rename
+// replaces in its table of names, behind the new one: once that one is
+// removed or renamed away, the old file is back under the name with its old
+// bytes, though no listing shows it. (The recovery copy, written over and
+// then removed by a save, came back as an earlier copy, and the next one took
+// another name.) Here the replaced file leaves the table with the rename.
+// Once per page: the program may be started again in it. (No "!==" in these
+// blocks either: the formatter splits it too.)
+EM_JS(void, MendRename, (), {
+  if (FS["quarnelRenameMended"]) return;
+  FS["quarnelRenameMended"] = true;
+  var rename = FS.rename;
+  FS.rename = function(from, to) {
+    var replaced = null;
+    try {
+      replaced = FS.lookupPath(to).node;
+    } catch (e) {
+      replaced = null;
+    }
+    rename(from, to);
+    if (replaced && FS.lookupPath(to).node != replaced) FS.hashRemoveNode(replaced);
+  };
+});
+
 // The name under which the storage keeps the file at `path`, or "" when the
 // path does not lie directly in the folder (the working directory), links
 // and ".." resolved: only the folder's own files are kept.
@@ -51,7 +75,10 @@ std::string NameInFolder(const std::string& path) {
 
 }  // namespace
 
-void PrepareWebFiles() { umask(022); }
+void PrepareWebFiles() {
+  umask(022);
+  MendRename();
+}
 
 // errno tells a caller's message, and the recovery copy's search for a free
 // name, that the name was no obstacle.

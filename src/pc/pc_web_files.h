@@ -9,7 +9,8 @@
 #include <string>
 
 // Makes the files the program creates readable again (Emscripten's first
-// umask would give them no permissions at all).
+// umask would give them no permissions at all), and a file replaced by a
+// rename gone for good (Emscripten's would come back once the new one went).
 void PrepareWebFiles();
 
 // Copies a file about to be written into the browser's storage and waits until
