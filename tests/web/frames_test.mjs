@@ -3,8 +3,9 @@
 // window tests' scenarios against their stored frames (tests/data/window),
 // and a seeded run of a thousand random keys through edits, moves and every
 // dialog (saves, loads, exports, replace and exit questions), compared after
-// every key with web_expected's frames, and its files with the ones the
-// scripted run left.
+// every key with web_expected's frames, and its files (the recovery copies
+// among them) in the folder and in the storage with the ones the scripted run
+// left.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -92,7 +93,11 @@ test("a thousand random keys show the scripted PC's frame after every key", asyn
       assert.equal(difference, "", `after key ${k + 1} (${keys[k]}); the keys before it: ` +
                                     keys.slice(Math.max(0, k - 12), k).join(" "));
     }
-    // The folder holds what the scripted run's holds, byte for byte.
+    // The folder holds what the scripted run's holds, byte for byte, once the
+    // recovery copy that fell due is written (web_expected writes it at the
+    // end; the page a second after the edit).
+    await page.waitForFunction(() => Module.quarnelWaiting === true && !Module.quarnelTimedWait,
+                               {polling: 20, timeout: 10000});
     const home = path.join(expectDir, "home");
     const expected = fs.readdirSync(home).sort();
     const files = await page.evaluate(() => FS.readdir("/quarnel").filter(n => n !== "." && n !== "..").sort()
@@ -101,6 +106,13 @@ test("a thousand random keys show the scripted PC's frame after every key", asyn
     for (const file of files) {
       assert.ok(Buffer.from(file.bytes).equals(fs.readFileSync(path.join(home, file.name))),
                 `${file.name} differs from the scripted run's`);
+    }
+    // And the storage holds the same files, no more: every write, removal and
+    // rename reached it.
+    const stored = await lib.storedFiles(page);
+    assert.deepEqual([...stored.keys()], expected);
+    for (const file of files) {
+      assert.ok(stored.get(file.name).equals(Buffer.from(file.bytes)), `the stored ${file.name} differs`);
     }
   } finally {
     await context.close();

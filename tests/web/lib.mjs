@@ -1,7 +1,8 @@
 // Shared by the browser tests and the page's figures: a static HTTP server on
 // 127.0.0.1, Debian's Chromium headless through puppeteer-core (no browser
 // is downloaded), the page opened and waited for, keys typed as a person
-// types them and the editor waited for, and the canvas read back.
+// types them and the editor waited for, the page's storage and the canvas
+// read back.
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
@@ -142,6 +143,37 @@ export async function steps(page, keys) {
 // Each character of the text as a key of its own.
 export function typed(text) {
   return Array.from(text, c => (c === " " ? "Space" : c));
+}
+
+// --- The storage -------------------------------------------------------------
+
+// The page's storage as the page keeps it (web/page.js: one IndexedDB record a
+// file, under the file's name): each name with its bytes, read in the page
+// through IndexedDB itself. A page whose storage was never opened has none,
+// and this read creates none.
+export async function storedFiles(page) {
+  const stored = await page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open("quarnel");
+    request.onupgradeneeded = () => request.transaction.abort();
+    request.onerror = () => resolve({});
+    request.onsuccess = () => {
+      const database = request.result;
+      const files = {};
+      const cursor = database.transaction("files").objectStore("files").openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) {
+          database.close();
+          resolve(files);
+          return;
+        }
+        files[String(at.key)] = btoa(String.fromCharCode(...new Uint8Array(at.value)));
+        at.continue();
+      };
+      cursor.onerror = () => reject(cursor.error);
+    };
+  }));
+  return new Map(Object.keys(stored).sort().map(name => [name, Buffer.from(stored[name], "base64")]));
 }
 
 // --- The picture -------------------------------------------------------------

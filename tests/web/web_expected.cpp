@@ -3,7 +3,10 @@
 // and the palette the canvas is drawn in. Keys are written as the browser
 // tests type them (Puppeteer's key names, "shift+" in front for Shift held),
 // one a line; a line "restart" ends the editor (its keys make it quit) and
-// starts it again in the same folder, as the page's button does.
+// starts it again in the same folder, as the page's button does. No time
+// passes between the keys, so the recovery copy of unsaved work is written
+// only where the editor writes it at once; at the script's end it is brought
+// up to date, as the page has it a second after the last edit.
 //
 //   web_expected random SEED COUNT KEYS   a seeded script of COUNT keys through
 //                                         edits, moves and every dialog
@@ -29,6 +32,7 @@
 #include "pc/pc.h"
 #include "pc/vga_palette.h"
 #include "shell/editor.h"
+#include "shell/recovery.h"
 #include "support/pixel_model.h"
 #include "support/scripted_pc.h"
 
@@ -290,6 +294,7 @@ std::string RunScript(const std::vector<std::string>& lines, std::vector<Frame>&
     while (!gEditor.quit && taken <= n) RunOneCommand();
     gPc.onRead = nullptr;
     const bool ended = gEditor.quit;
+    if (end == lines.size() && !ended) BringRecoveryUpToDate();
     if (gEditor.charSet != nullptr) StopQuietly();
     if (!gPc.tones.empty()) return "a key was refused with a beep";
     if (end == lines.size()) {

@@ -1,0 +1,187 @@
+// The recovery copy of unsaved work in the browser's storage: written a
+// second after an edit with no key pressed, it outlives a tab that is closed
+// without its leave question or that crashes, and the next start keeps it
+// under a name of its own (the panel lists it, the title says so); a save
+// and a discarding exit take it from the storage; a storage that refuses to
+// rename it leaves it where it was. The copy's set is what a save after the
+// same keys writes on the scripted PC (web_expected).
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {test} from "node:test";
+
+import * as lib from "./lib.mjs";
+
+const shared = lib.shareBrowser();
+
+const kCopy = "~QUARNEL.QNL";
+const kKept = "~QUARNEL-1.QNL";
+const kKeptTitle = `Quarnel - unsaved work from an earlier run is in ${kKept}`;
+const kEdits = ["4", "ArrowRight", "3", "ArrowDown", "2", "shift+ArrowRight", "n"];
+const kSaveTiles = ["S", ...lib.typed("TILES"), "Enter"];
+// Far more than the second the copy waits for; only a copy that never comes
+// takes this long.
+const kCopyTimeoutMs = 15000;
+
+let scratchCount = 0;
+function scratch(what) {
+  return path.join(shared.setUp.expect, `${what}-${++scratchCount}`);
+}
+
+// The set file that a save as TILES.QNL after the keys writes.
+function savedSet(keys, save = kSaveTiles) {
+  const expected = lib.expected([...keys, ...save], scratch("saved"));
+  return fs.readFileSync(path.join(expected.home, "TILES.QNL"));
+}
+
+async function panelFiles(page) {
+  return page.$$eval("#files tr", rows => rows.map(r => [r.dataset.name, r.cells[1].textContent]));
+}
+
+// Polls the storage until the copy holds `bytes`; the page's time it took.
+async function waitForCopy(page, bytes, sinceMs) {
+  for (const end = Date.now() + kCopyTimeoutMs; Date.now() < end;) {
+    const stored = (await lib.storedFiles(page)).get(kCopy);
+    if (stored && stored.equals(bytes)) return (await page.evaluate(() => performance.now())) - sinceMs;
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
+  assert.fail(`no ${kCopy} with the work in the storage after ${kCopyTimeoutMs} ms`);
+}
+
+async function pageTime(page) {
+  return page.evaluate(() => performance.now());
+}
+
+// The ways a tab ends without the page's leave question.
+const kEndings = {
+  async closed(page) {
+    await page.close({runBeforeUnload: false});
+  },
+  async crashed(page) {
+    const crashed = new Promise(resolve => page.once("error", resolve));
+    const session = await page.createCDPSession();
+    session.send("Page.crash").catch(() => {});
+    await crashed;
+    await page.close().catch(() => {});
+  },
+};
+
+test("the copy reaches the storage a second after the edit, and outlives a tab that dies", async t => {
+  const cases = [
+    // The copy of a set never saved is the set file alone; after a save it
+    // names the file too.
+    {name: "a tab closed without its leave question", before: [], edits: kEdits, save: kSaveTiles,
+     ending: "closed", belongsTo: "", on: "a set never saved", panel: []},
+    // Saved again, the box offers TILES.QNL and asks before replacing it.
+    {name: "a crashed tab", before: [...kEdits, ...kSaveTiles], edits: ["ArrowLeft", "Space"],
+     save: ["S", "Enter", "y"], ending: "crashed", belongsTo: "TILES.QNL", on: "TILES.QNL",
+     panel: [["TILES.QNL", "4,138 bytes"]]},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const set = savedSet([...c.before, ...c.edits], c.save);
+      assert.equal(set.length, 4138);
+      const copy = Buffer.concat([set, Buffer.from(c.belongsTo, "latin1")]);
+      const context = await shared.browser.createBrowserContext();
+      try {
+        let page = await lib.openPage(shared.browser, shared.setUp.url, {context});
+        await lib.steps(page, c.before);
+        const editedAt = await pageTime(page);
+        await lib.steps(page, c.edits);
+        // No key after the edits: the wait for the next key writes the copy.
+        const tookMs = await waitForCopy(page, copy, editedAt);
+        // (The program's clock counts whole milliseconds.)
+        assert.ok(tookMs >= 999, `the copy was written ${tookMs} ms after the first edit, before its second`);
+
+        await kEndings[c.ending](page);
+        page = await lib.openPage(shared.browser, shared.setUp.url, {context});
+        const kept = [...c.panel, [kKept, `${copy.length.toLocaleString("en")} bytes`]];
+        assert.deepEqual(await panelFiles(page), kept);
+        const stored = await lib.storedFiles(page);
+        assert.deepEqual([...stored.keys()], kept.map(([name]) => name));
+        assert.ok(stored.get(kKept).equals(copy), `the stored ${kKept} is not the copy`);
+        assert.equal(await page.title(), kKeptTitle);
+        const lines = (await page.$eval("#text", e => e.textContent)).split("\n");
+        const line = `Quarnel: unsaved work from an earlier run, on ${c.on}, is in ${kKept}; L loads it.`;
+        assert.ok(lines.includes(line), `no line "${line}" among ${JSON.stringify(lines)}`);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+test("a save and a discarding exit take the copy from the storage", async t => {
+  const more = [...kEdits, "ArrowLeft", "Space"];
+  const cases = [
+    // Esc writes the copy at once, before it asks.
+    {name: "Esc and Y", bursts: [{keys: [...kEdits, "Escape"], set: kEdits}], atOnce: true,
+     then: ["y"], left: []},
+    // Written over before the save: no earlier copy comes back either.
+    {name: "a save", bursts: [{keys: kEdits, set: kEdits}, {keys: ["ArrowLeft", "Space"], set: more}],
+     atOnce: false, then: kSaveTiles, left: ["TILES.QNL"]},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const copies = c.bursts.map(b => savedSet(b.set));
+      assert.equal(new Set(copies.map(copy => copy.toString("base64"))).size, copies.length,
+                   "each burst changes the set");
+      const context = await shared.browser.createBrowserContext();
+      try {
+        const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
+        for (let i = 0; i < c.bursts.length; ++i) {
+          await lib.steps(page, c.bursts[i].keys);
+          if (c.atOnce) {
+            const stored = (await lib.storedFiles(page)).get(kCopy);
+            assert.ok(stored && stored.equals(copies[i]), `no ${kCopy} with the work as the question comes`);
+          } else {
+            await waitForCopy(page, copies[i], 0);
+          }
+        }
+        await lib.steps(page, c.then);
+        assert.deepEqual([...(await lib.storedFiles(page)).keys()], c.left);
+        await page.waitForFunction(n => document.querySelectorAll("#files tr").length === n,
+                                   {polling: 5, timeout: 5000}, c.left.length);
+        assert.deepEqual((await panelFiles(page)).map(([name]) => name), c.left);
+        assert.equal(await page.evaluate(name => FS.analyzePath(`/quarnel/${name}`).exists, kCopy), false,
+                     `${kCopy} still opens in the folder`);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+test("a copy the storage will not rename stays under its name until the storage takes it", async () => {
+  const copy = savedSet(kEdits);
+  const userDataDir = lib.scratchDir("profile");
+  let own = await lib.launch(userDataDir);
+  try {
+    let page = await lib.openPage(own, shared.setUp.url);
+    await lib.steps(page, kEdits);
+    await waitForCopy(page, copy, 0);
+    await kEndings.closed(page);
+    await own.close();
+    // Room for nothing more than the browser holds, from the browser's start
+    // (as in files_test): the rename's new record is refused.
+    own = await lib.launch(userDataDir);
+    page = await own.newPage();
+    const session = await page.createCDPSession();
+    await session.send("Storage.overrideQuotaForOrigin", {origin: shared.setUp.server.base, quotaSize: 1});
+    await page.goto(shared.setUp.url);
+    await lib.editorIdle(page, 0);
+    const stored = await lib.storedFiles(page);
+    assert.deepEqual([...stored.keys()], [kCopy]);
+    assert.ok(stored.get(kCopy).equals(copy), `the stored ${kCopy} changed`);
+    assert.deepEqual(await panelFiles(page), [[kCopy, "4,138 bytes"]]);
+    assert.equal(await page.title(), "Quarnel");
+    // With room again, the next start keeps it.
+    await session.send("Storage.overrideQuotaForOrigin", {origin: shared.setUp.server.base});
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    assert.deepEqual(await panelFiles(page), [[kKept, "4,138 bytes"]]);
+    assert.equal(await page.title(), kKeptTitle);
+  } finally {
+    await own.close();
+  }
+});
