@@ -38,18 +38,20 @@ async function panelFiles(page) {
   return page.$$eval("#files tr", rows => rows.map(r => [r.dataset.name, r.cells[1].textContent]));
 }
 
-// Polls the storage until the copy holds `bytes`; the page's time it took.
+// The page's clock, the one the program's runs on.
+async function pageTime(page) {
+  return page.evaluate(() => performance.now());
+}
+
+// Polls the storage until the copy holds `bytes`; the page's time since
+// `sinceMs` when it did.
 async function waitForCopy(page, bytes, sinceMs) {
   for (const end = Date.now() + kCopyTimeoutMs; Date.now() < end;) {
     const stored = (await lib.storedFiles(page)).get(kCopy);
-    if (stored && stored.equals(bytes)) return (await page.evaluate(() => performance.now())) - sinceMs;
+    if (stored && stored.equals(bytes)) return (await pageTime(page)) - sinceMs;
     await new Promise(resolve => setTimeout(resolve, 50));
   }
   assert.fail(`no ${kCopy} with the work in the storage after ${kCopyTimeoutMs} ms`);
-}
-
-async function pageTime(page) {
-  return page.evaluate(() => performance.now());
 }
 
 // The ways a tab ends without the page's leave question.
