@@ -2,8 +2,9 @@
 // SDL come out as the PC's key bytes, the window shows the framebuffer
 // scaled and centred through either of its paths (the window surface, and
 // the renderer that Wayland needs), only what changed is rewritten, signals
-// wake the wait, and the speaker's square wave lands in a file through SDL's
-// disk audio driver. The tests that need no picture also run on weston
+// wake the wait (with a deadline too), a hang-up ends the program where the
+// layer waits itself, and the speaker's square wave lands in a file through
+// SDL's disk audio driver. The tests that need no picture also run on weston
 // (tests/sdl/wayland_sdl_test.sh).
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -356,6 +357,65 @@ TEST_F(PcSdlTest, ShiftHeldIsEitherShiftNow) {
     EXPECT_EQ(ShiftHeld(), c.held) << "mod " << c.mod;
   }
   SDL_SetModState(KMOD_NONE);
+}
+
+// --- Hang-up -------------------------------------------------------------------
+
+void NoteFault(const char* what) { std::fprintf(stderr, "fault: %s\n", what); }
+
+// Where the layer waits itself (X, Wayland), a hang-up ends the program
+// through the fault handler with exit code 1, also one that came while it was
+// busy: at its next wait or look for keys. Where SDL waits (the offscreen
+// driver), SIGHUP keeps its default. Each case runs in a child of its own,
+// which opens a window of its own.
+TEST_F(PcSdlTest, SighupEndsTheProgramAtItsNextWaitOrLook) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    void (*next)();
+  } ways[] = {{"ReadKeyByte", [] { ReadKeyByte(); }},
+              {"KeyAvailable", [] { KeyAvailable(); }},
+              {"WaitForKeyUntil", [] { WaitForKeyUntil(PcClockMs() + 5000); }},
+              {"WaitMs", [] { WaitMs(5000); }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    const auto hangUp = [&way] {
+      SetPcFaultHandler(NoteFault);
+      kill(getpid(), SIGHUP);
+      way.next();
+      std::exit(0);
+    };
+    if (sdl_pc::OwnWaiting()) {
+      EXPECT_EXIT(hangUp(), testing::ExitedWithCode(1), "fault: was hung up \\(SIGHUP\\)\n");
+    } else {
+      EXPECT_EXIT(hangUp(), testing::KilledBySignal(SIGHUP), "");
+    }
+  }
+}
+
+// The layer's SIGHUP handler is in place only while the window is open, only
+// where the layer waits itself, and never where SIGHUP was ignored (nohup).
+TEST(PcSdlOpenTest, SighupIsTheLayersOnlyWhileItsWindowIsOpen) {
+  const auto disposition = [] {
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    return now.sa_handler;
+  };
+  for (const auto before : {SIG_DFL, SIG_IGN}) {
+    SCOPED_TRACE(before == SIG_IGN ? "ignored before" : "default before");
+    signal(SIGHUP, before);
+    const char* reason = nullptr;
+    ASSERT_TRUE(SetGraphicsMode(&reason)) << reason;
+    if (sdl_pc::OwnWaiting() && before == SIG_DFL) {
+      EXPECT_NE(disposition(), SIG_DFL);
+      EXPECT_NE(disposition(), SIG_IGN);
+    } else {
+      EXPECT_EQ(disposition(), before);
+    }
+    SetTextMode();
+    EXPECT_EQ(disposition(), before);
+  }
+  signal(SIGHUP, SIG_DFL);
 }
 
 // --- Picture -----------------------------------------------------------------
