@@ -203,10 +203,10 @@ class KeeperFaults : public WriteFaults {
   void SetUp() override {
     WriteFaults::SetUp();
     gKeeperLog = KeeperLog{};
-    SetFileKeeper(LoggingKeeper);
+    SetFileKeeper({LoggingKeeper});
   }
   void TearDown() override {
-    SetFileKeeper(nullptr);
+    SetFileKeeper({});
     WriteFaults::TearDown();
   }
 };

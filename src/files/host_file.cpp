@@ -16,7 +16,7 @@
 
 namespace {
 
-FileKeeper gFileKeeper = nullptr;
+FileKeeper gFileKeeper;
 
 // Reads until `size` bytes arrived, the file ended or an error came; the
 // count that arrived, or -1 on an error.
@@ -84,6 +84,33 @@ std::string ResolveTarget(const std::string& path) {
   return at;
 }
 
+// The rename without replacing. Where the file system does not take the
+// flag, a hard link claims the name just as surely; where it has no links
+// either (the browser's, which one tab owns alone) a look must do.
+bool RenameNoReplace(const char* from, const std::string& to) {
+#ifndef __EMSCRIPTEN__
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return false;
+  }
+  if (link(from, to.c_str()) == 0) {
+    unlink(from);
+    return true;
+  }
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return false;
+  }
+#endif
+  struct stat info {};
+  if (lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from, to.c_str()) == 0;
+}
+
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -149,37 +176,31 @@ bool WriteFileAtomically(std::string_view name, const void* data, std::size_t si
   return WritePathAtomically(HostPath(name), data, size);
 }
 
-void SetFileKeeper(FileKeeper keeper) { gFileKeeper = keeper; }
+void SetFileKeeper(const FileKeeper& keeper) { gFileKeeper = keeper; }
 
 bool WritePathAtomically(const std::string& path, const void* data, std::size_t size) {
   PendingWrite pending;
-  if (!PrepareWrite(path, data, size, pending)) {
-    return false;
-  }
-  if (gFileKeeper != nullptr && !gFileKeeper(pending.target, data, size)) {
-    AbandonWrite(pending);
-    return false;
-  }
-  return CommitWrite(pending);
+  return PrepareWrite(path, data, size, pending) && CommitWrite(pending);
 }
 
 bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
-                  PendingWrite& pending) {
+                  PendingWrite& pending, bool followLinks) {
   pending = PendingWrite{};
   if (path.empty()) {
     return false;
   }
-  const std::string target = ResolveTarget(path);
+  const std::string target = followLinks ? ResolveTarget(path) : path;
 
   mode_t mode = NewFileMode();
   struct stat info {};
-  if (stat(target.c_str(), &info) == 0) {
+  if ((followLinks ? stat(target.c_str(), &info) : lstat(target.c_str(), &info)) == 0) {
     // Replace only what could have been written in place: a regular file
     // that opens for writing. A read-only file stays as it is.
     if (!S_ISREG(info.st_mode)) {
       return false;
     }
-    const int probe = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int probe =
+        open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (probe < 0) {
       return false;
     }
@@ -217,13 +238,39 @@ bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
     return false;
   }
   pending.target = target;
+  pending.data = data;
+  pending.size = size;
   return true;
 }
 
-bool CommitWrite(PendingWrite& pending) {
-  if (pending.tempPath[0] == '\0' || rename(pending.tempPath, pending.target.c_str()) != 0) {
-    AbandonWrite(pending);
+bool CommitWrite(PendingWrite& pending, bool mayReplace) {
+  if (pending.tempPath[0] == '\0') {
     return false;
+  }
+  if (mayReplace) {
+    // The keeper sees the new bytes while the old file is still in place, so
+    // that its refusal leaves both as they were.
+    const bool kept =
+        gFileKeeper.keep == nullptr || gFileKeeper.keep(pending.target, pending.data, pending.size);
+    if (!kept || rename(pending.tempPath, pending.target.c_str()) != 0) {
+      AbandonWrite(pending);
+      return false;
+    }
+  } else {
+    // A claimed name is the program's own: nobody else's file can be lost
+    // if the keeper then refuses and the file goes again.
+    if (!RenameNoReplace(pending.tempPath, pending.target)) {
+      AbandonWrite(pending);
+      return false;
+    }
+    if (gFileKeeper.keep != nullptr &&
+        !gFileKeeper.keep(pending.target, pending.data, pending.size)) {
+      const int savedErrno = errno;
+      unlink(pending.target.c_str());
+      pending.tempPath[0] = '\0';
+      errno = savedErrno;
+      return false;
+    }
   }
   pending.tempPath[0] = '\0';
   // Make the rename itself durable; a failure here no longer risks the data.
@@ -243,4 +290,28 @@ void AbandonWrite(PendingWrite& pending) {
     pending.tempPath[0] = '\0';
     errno = savedErrno;
   }
+}
+
+bool MoveFileNoReplace(const std::string& from, const std::string& to) {
+  if (!RenameNoReplace(from.c_str(), to)) {
+    return false;
+  }
+  if (gFileKeeper.move != nullptr && !gFileKeeper.move(from, to)) {
+    // Back where it was, so that what the keeper holds still names it.
+    const int savedErrno = errno;
+    rename(to.c_str(), from.c_str());
+    errno = savedErrno;
+    return false;
+  }
+  return true;
+}
+
+bool RemoveFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0) {
+    return false;
+  }
+  if (gFileKeeper.forget != nullptr) {
+    gFileKeeper.forget(path);
+  }
+  return true;
 }

@@ -36,12 +36,18 @@ bool WriteFileAtomically(std::string_view name, const void* data, std::size_t si
 bool WritePathAtomically(const std::string& path, const void* data, std::size_t size);
 
 // Where a host whose file system does not outlast the program (the browser's,
-// in memory) keeps each written file as well. An atomic write calls it with
-// the target (links followed) and the bytes once the temporary file is
-// written, and renames only when it returns true; false fails the write and
-// leaves the target as it was. The desktop sets none.
-using FileKeeper = bool (*)(const std::string& target, const void* data, std::size_t size);
-void SetFileKeeper(FileKeeper keeper);
+// in memory) keeps each file as well. `keep` is called by a commit with the
+// target (links followed) and the bytes: before the rename when it replaces,
+// after it when the name was claimed; it returns false when the bytes cannot
+// be kept, which fails the write and leaves the target as it was. `forget` is
+// told of a file removed, `move` of a file renamed; false from `move` fails
+// the move. The desktop sets none.
+struct FileKeeper {
+  bool (*keep)(const std::string& target, const void* data, std::size_t size) = nullptr;
+  void (*forget)(const std::string& path) = nullptr;
+  bool (*move)(const std::string& from, const std::string& to) = nullptr;
+};
+void SetFileKeeper(const FileKeeper& keeper);
 
 // An atomic write in two halves, for writes that must land together (a C
 // source and its header) or be undone by a signal handler: PrepareWrite does
@@ -51,14 +57,28 @@ void SetFileKeeper(FileKeeper keeper);
 struct PendingWrite {
   char tempPath[PATH_MAX] = {};
   std::string target;  // the file the rename replaces, links followed
+  // The bytes written, for a FileKeeper: the caller's, left in place until
+  // the commit.
+  const void* data = nullptr;
+  std::size_t size = 0;
 };
 
 // False, with nothing left behind and the system's reason in errno where it
 // gave one, when the target cannot be replaced or the temporary not written.
+// With `followLinks` false the path is the target itself, and an existing
+// link or anything else but a regular file there is refused, never written
+// through.
 bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
-                  PendingWrite& pending);
+                  PendingWrite& pending, bool followLinks = true);
 // False, with the temporary removed and the target as it was, when the rename
-// fails.
-bool CommitWrite(PendingWrite& pending);
+// fails. With `mayReplace` false the rename claims a free name only: a file
+// of the name already there fails it with EEXIST, however it got there.
+bool CommitWrite(PendingWrite& pending, bool mayReplace = true);
 // Removes the temporary of a write that will not be committed.
 void AbandonWrite(PendingWrite& pending);
+
+// Renames `from` to `to` only if nothing has the name `to`; false with
+// EEXIST when something has. A file kept elsewhere (FileKeeper) moves too.
+bool MoveFileNoReplace(const std::string& from, const std::string& to);
+// Removes the file; a file kept elsewhere is forgotten there too.
+bool RemoveFile(const std::string& path);

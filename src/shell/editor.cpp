@@ -14,6 +14,7 @@
 #include "screen/layout.h"
 #include "screen/strip.h"
 #include "shell/file_commands.h"
+#include "shell/recovery.h"
 
 EditorState gEditor;
 
@@ -30,6 +31,7 @@ void MoveChar(int delta) {
 CharSet& BeginEdit() {
   UndoPush(gEditor.undo, *gEditor.charSet);
   gEditor.modified = true;
+  NoteUnsavedEdit();
   return *gEditor.charSet;
 }
 
@@ -54,28 +56,48 @@ void ShiftMove(int charDelta) {
 
 // S, L and X as the loop runs them: the request, the command, and the
 // outcome. A good save or load makes the set the file's: no unsaved work,
-// and nothing left to undo.
+// and nothing left to undo. What then becomes of the recovery copy differs:
+// a save holds the work, a load threw it away unasked.
 struct FileTransaction {
   const char* requested;
   const char* succeeded;
   const char* failed;
   bool (*command)();
   bool setsSavedState;
+  void (*recoveryBefore)();
+  void (*recoveryAfter)();
 };
 
-constexpr FileTransaction kSave{"\"Save\" Requested...", "\"Save\" Successful",
-                                "\"Save\" Failed Or Aborted", SaveCommand, true};
-constexpr FileTransaction kLoad{"\"Load\" Requested...", "\"Load\" Successful",
-                                "\"Load\" Failed Or Aborted", LoadCommand, true};
-constexpr FileTransaction kExport{"\"Export\" Requested...", "\"Export\" Successful",
-                                  "\"Export\" Failed Or Aborted", ExportCommand, false};
+constexpr FileTransaction kSave{"\"Save\" Requested...",
+                                "\"Save\" Successful",
+                                "\"Save\" Failed Or Aborted",
+                                SaveCommand,
+                                true,
+                                nullptr,
+                                DiscardRecovery};
+constexpr FileTransaction kLoad{
+    "\"Load\" Requested...", "\"Load\" Successful", "\"Load\" Failed Or Aborted", LoadCommand, true,
+    BringRecoveryUpToDate,   KeepRecoveryAfterLoad};
+constexpr FileTransaction kExport{"\"Export\" Requested...",
+                                  "\"Export\" Successful",
+                                  "\"Export\" Failed Or Aborted",
+                                  ExportCommand,
+                                  false,
+                                  nullptr,
+                                  nullptr};
 
 bool RunFileTransaction(const FileTransaction& transaction) {
   ShowStatus(transaction.requested);
+  if (transaction.recoveryBefore != nullptr) {
+    transaction.recoveryBefore();
+  }
   const bool ok = transaction.command();
   if (ok && transaction.setsSavedState) {
     gEditor.modified = false;
     UndoFree(gEditor.undo);
+  }
+  if (ok && transaction.recoveryAfter != nullptr) {
+    transaction.recoveryAfter();
   }
   ShowStatus(ok ? transaction.succeeded : transaction.failed);
   return ok;
@@ -112,7 +134,15 @@ void KeyByte(uint8_t key) {
   const int c = gEditor.currentChar;
   switch (key) {
     case kKeyEsc:
-      if (!gEditor.modified || AskYesNo("Work Not Saved!", "Do you really want to exit? (Y/N)")) {
+      if (!gEditor.modified) {
+        gEditor.quit = true;
+        break;
+      }
+      // Esc is also how a SIGTERM or the close button arrives: at a logout
+      // nobody may be there to answer.
+      BringRecoveryUpToDate();
+      if (AskYesNo("Work Not Saved!", "Do you really want to exit? (Y/N)")) {
+        DiscardRecovery();
         gEditor.quit = true;
       }
       break;
@@ -143,6 +173,7 @@ void KeyByte(uint8_t key) {
       if (UndoPop(gEditor.undo, *gEditor.charSet)) {
         // The set differs from the file again, whatever it held before.
         gEditor.modified = true;
+        NoteUnsavedEdit();
         RedrawViews();
         ShowStatus("Undid Changes");
       } else {
@@ -226,6 +257,7 @@ bool StartUp(int& exitCode) {
     return false;
   }
   LoadShades(0, 1, 2, 3);
+  StartRecovery();
   DrawStaticScreen(*gEditor.charSet, gEditor.currentChar);
   DrawOverview(*gEditor.charSet);
   gEditor.quit = false;
@@ -246,6 +278,7 @@ void RunOneCommand() {
 }
 
 int ShutDown() {
+  EndRecovery();
   SetTextMode();
   UndoFree(gEditor.undo);
   ReleaseSet();

@@ -53,6 +53,6 @@ EMSCRIPTEN_KEEPALIVE const char* QuarnelNameToType() {
 
 int main() {
   PrepareWebFiles();
-  SetFileKeeper(KeepInBrowser);
+  SetFileKeeper({KeepInBrowser});
   return RunEditor();
 }
