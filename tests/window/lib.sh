@@ -22,12 +22,18 @@ SEND_CLOSE=${3:-}
 # its environment (NAME=VALUE).
 editor_args=()
 editor_env=()
+# The directory start_editor starts the editor in.
+editor_home=""
+# Editors a test keeps running beside the one in editor_pid (two editors in
+# one directory); the cleanup ends them too.
+other_editor_pids=()
 
 # xwd fails on a window partly off the screen: room for 960x600 and more.
 readonly SCREEN_GEOMETRY=1280x800x24
 readonly STARTUP_TIMEOUT_S=15
 
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-window.XXXXXX")
+editor_home=$work_dir/home
 xvfb_pid=""
 editor_pid=""
 editor_window=""
@@ -50,10 +56,12 @@ fail() {
 }
 
 cleanup() {
-  if [[ -n $editor_pid ]]; then
-    kill -KILL "$editor_pid" 2>/dev/null || true
-    wait "$editor_pid" 2>/dev/null || true
-  fi
+  local pid
+  for pid in "$editor_pid" "${other_editor_pids[@]}"; do
+    [[ -n $pid ]] || continue
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [[ -n $weston_pid ]]; then
     kill -TERM "$weston_pid" 2>/dev/null || true
     wait "$weston_pid" 2>/dev/null || true
@@ -163,14 +171,14 @@ wait_for_wayland_window() {
   done
 }
 
-# Starts the editor in a scratch directory of its own, with editor_args, and
-# waits for its window.
+# Starts the editor in a scratch directory of its own (editor_home), with
+# editor_args, and waits for its window.
 start_editor() {
-  mkdir -p "$work_dir/home"
+  mkdir -p "$editor_home"
   if [[ $display_kind == wayland ]]; then
     # As a Wayland desktop starts it: no X display, SDL's own choice of
     # drivers unless editor_env names one.
-    (cd "$work_dir/home" && unset DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER &&
+    (cd "$editor_home" && unset DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER &&
       export XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=$WESTON_SOCKET \
         XCURSOR_PATH=$work_dir/icons XCURSOR_THEME=clear &&
       exec env "${editor_env[@]}" "$QUARNEL_BIN" "${editor_args[@]}" \
@@ -181,7 +189,7 @@ start_editor() {
     return
   fi
   # A user's desktop picks SDL's drivers itself.
-  (cd "$work_dir/home" && unset SDL_VIDEODRIVER SDL_AUDIODRIVER &&
+  (cd "$editor_home" && unset SDL_VIDEODRIVER SDL_AUDIODRIVER &&
     exec "$QUARNEL_BIN" "${editor_args[@]}" >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
   editor_pid=$!
   editor_window=""
@@ -192,7 +200,10 @@ start_editor() {
   while [[ -z $editor_window ]]; do
     editor_running || { wait_for_exit 1; fail "the editor ended (code $editor_status) before showing a window"; }
     before "$(now_s)" "$deadline" || fail "no window named Quarnel appeared within ${STARTUP_TIMEOUT_S}s"
-    editor_window=$(timeout 1 xdotool search --sync --onlyvisible --name '^Quarnel$' | head -n 1) || true
+    # This editor's own (another may be running), under any title it gives
+    # itself.
+    editor_window=$(timeout 1 xdotool search --sync --all --onlyvisible --pid "$editor_pid" \
+      --name '^Quarnel( - .*)?$' | head -n 1) || true
   done
 }
 
