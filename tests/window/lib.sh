@@ -394,3 +394,47 @@ expect_frame() {
     fail "the window does not show the frame $name; both pictures are in $failure_dir"
   fi
 }
+
+# --- Keys and files awaited ----------------------------------------------------
+
+# Keys whose answer surely changes the window; returns once it is shown, the
+# capture left in $work_dir/after_keys.ppm. Needs the frame tools.
+type_keys() {
+  local before=$work_dir/before_keys.ppm
+  grab "$before"
+  send_keys "$@"
+  await_change 10 "$before" "$work_dir/after_keys.ppm"
+}
+
+# Waits up to $2 seconds for file $1 to exist.
+await_file() {
+  local deadline
+  deadline=$(deadline_in "$2")
+  until [[ -f $1 ]]; do
+    before "$(now_s)" "$deadline" || fail "no $(basename "$1") within ${2}s"
+    sleep 0.05
+  done
+}
+
+# Waits up to $3 seconds until file $1 holds exactly the bytes of file $2.
+await_bytes() {
+  local deadline
+  deadline=$(deadline_in "$3")
+  until cmp -s "$1" "$2"; do
+    before "$(now_s)" "$deadline" ||
+      fail "$(basename "$1") does not hold the bytes of $(basename "$2") after ${3}s ($(stat -c %s "$1" 2>/dev/null || echo no) bytes)"
+    sleep 0.05
+  done
+}
+
+# The editor's stderr is one line, matched whole by the extended regular
+# expression $1; on Wayland the lines SDL's decorations library writes at the
+# start are left out.
+expect_stderr_line() {
+  local said
+  said=$(grep -v -e "^Couldn't open plugin directory" -e '^No plugins found' "$work_dir/stderr") || true
+  if [[ $(wc -l <<<"$said") != 1 ]] || ! grep -Eqx -- "$1" <<<"$said"; then
+    echo "--- expected one line matching: $1" >&2
+    fail "the editor's stderr is not the one expected line"
+  fi
+}

@@ -33,35 +33,10 @@ fresh_home() {
   mkdir "$editor_home"
 }
 
-# Keys whose answer surely changes the window; returns once it is shown.
-type_keys() {
-  local before=$work_dir/before_keys.ppm
-  grab "$before"
-  send_keys "$@"
-  await_change 10 "$before" "$work_dir/after_keys.ppm"
-}
-
-# Waits up to $3 seconds until file $1 holds exactly the bytes of file $2.
-await_bytes() {
-  local deadline
-  deadline=$(deadline_in "$3")
-  until cmp -s "$1" "$2"; do
-    before "$(now_s)" "$deadline" ||
-      fail "$(basename "$1") does not hold the bytes of $(basename "$2") after ${3}s ($(stat -c %s "$1" 2>/dev/null || echo no) bytes)"
-    sleep 0.05
-  done
-}
-
 expect_no_copy() {
   local left
   left=$(find "$editor_home" -maxdepth 1 -name '~QUARNEL*' -printf '%f ')
   [[ -z $left ]] || fail "$1, but the directory holds $left"
-}
-
-# The editor's whole stderr is the one line $1.
-expect_stderr_line() {
-  printf '%s\n' "$1" >"$work_dir/expected_stderr"
-  diff -u "$work_dir/expected_stderr" "$work_dir/stderr" >&2 || fail "the editor's stderr is not the one expected line"
 }
 
 # --- The expected files: saves of the same work --------------------------------
@@ -72,11 +47,7 @@ fresh_home saves
 start_editor
 settle_started 10 "$work_dir/started.ppm"
 type_keys "${FIRST_EDIT[@]}"
-deadline=$(deadline_in 10)
-until [[ -f $editor_home/$COPY ]]; do
-  before "$(now_s)" "$deadline" || fail "no $COPY within 10s of an edit"
-  sleep 0.05
-done
+await_file "$editor_home/$COPY" 10
 type_keys S
 type_keys T I L E S Return
 [[ -f $editor_home/TILES.QNL ]] || fail "the save did not write TILES.QNL"
@@ -117,7 +88,7 @@ for home in killed named; do
   editor_home=$work_dir/$home
   cp "$editor_home/$COPY" "$work_dir/left.QNL"
   on="a set never saved"
-  [[ $home == killed ]] || on=TILES.QNL
+  [[ $home == killed ]] || on='TILES\.QNL'
   start_editor
   settle_started 10 "$work_dir/$home.ppm"
   expect_frame startup "$work_dir/$home.ppm"
@@ -134,7 +105,7 @@ for home in killed named; do
   send_keys Escape
   wait_for_exit 5
   expect_goodbye
-  expect_stderr_line "Quarnel: unsaved work from an earlier run, on $on, is in $KEPT; L loads it."
+  expect_stderr_line "Quarnel: unsaved work from an earlier run, on $on, is in ~QUARNEL-1\.QNL; L loads it\."
   cmp -s "$editor_home/$KEPT" "$work_dir/left.QNL" || fail "$home: $KEPT changed at the end"
   [[ ! -e $editor_home/$COPY ]] || fail "$home: a new $COPY at the end"
 done
@@ -177,7 +148,7 @@ kill -HUP "$editor_pid"
 wait_for_exit 5
 ((editor_status == 1)) || fail "after SIGHUP: exit code $editor_status, not 1"
 [[ ! -s $work_dir/stdout ]] || fail "after SIGHUP the editor said goodbye as at a normal end"
-expect_stderr_line "Quarnel was hung up (SIGHUP); unsaved work is in $COPY"
+expect_stderr_line 'Quarnel was hung up \(SIGHUP\); unsaved work is in ~QUARNEL\.QNL'
 cmp "$editor_home/$COPY" "$expected/more.QNL" >&2 || fail "after SIGHUP the copy is not the edited set"
 echo "PASS: SIGHUP writes the copy at once, names it on stderr and ends with exit code 1"
 
@@ -218,9 +189,7 @@ xvfb_pid=""
 wait_for_exit 5
 ((editor_status == 1)) || fail "after the X server died: exit code $editor_status, not 1"
 [[ ! -s $work_dir/stdout ]] || fail "after the X server died the editor said goodbye as at a normal end"
-grep -Eq "^Quarnel lost its connection to the display: [^;]*[[:alnum:]][^;]*; unsaved work is in ~QUARNEL\.QNL\$" \
-  "$work_dir/stderr" && (($(wc -l <"$work_dir/stderr") == 1)) ||
-  fail "the editor's stderr is not the one line naming the copy: $(cat "$work_dir/stderr")"
+expect_stderr_line 'Quarnel lost its connection to the display: [^;]*[[:alnum:]][^;]*; unsaved work is in ~QUARNEL\.QNL'
 printf 'TILES.QNL' | cat "$expected/more.QNL" - >"$expected/more_named.QNL"
 cmp "$editor_home/$COPY" "$expected/more_named.QNL" >&2 ||
   fail "after the X server died the copy is not the edited set and its name"
