@@ -28,6 +28,10 @@ editor_home=""
 # one directory); the cleanup ends them too.
 other_editor_pids=()
 
+# Under the sanitizers (make test-asan) LeakSanitizer ends the editor's stderr
+# with the suppressions it used; the tests read that stderr.
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
+
 # xwd fails on a window partly off the screen: room for 960x600 and more.
 readonly SCREEN_GEOMETRY=1280x800x24
 readonly STARTUP_TIMEOUT_S=15
