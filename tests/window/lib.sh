@@ -442,3 +442,29 @@ expect_stderr_line() {
     fail "the editor's stderr is not the one expected line"
   fi
 }
+
+# --- The recovery copy ------------------------------------------------------------
+# The keys of the recovery tests: a first edit (exit_question's, whose stored
+# frame shows the question Esc then brings) and more edits after it.
+readonly RECOVERY_FIRST_EDIT=(4)
+readonly RECOVERY_MORE_EDITS=(Right 3 Right 2 Down 4 Left space N)
+
+# The first edit, saved as TILES.QNL, then the more edits: unsaved work that
+# belongs to TILES.QNL, shown, and its copy not due for a second yet.
+edit_after_a_save() {
+  type_keys "${RECOVERY_FIRST_EDIT[@]}"
+  type_keys S
+  type_keys T I L E S Return
+  type_keys "${RECOVERY_MORE_EDITS[@]}"
+}
+
+# After the display ($1: what went away) was lost under unsaved work: exit
+# code 1, nothing on stdout, the one stderr line naming ~QUARNEL.QNL, and the
+# copy holding the bytes of file $2.
+expect_lost_with_copy() {
+  wait_for_exit 5
+  ((editor_status == 1)) || fail "after the $1 died: exit code $editor_status, not 1"
+  [[ ! -s $work_dir/stdout ]] || fail "after the $1 died the editor said goodbye as at a normal end"
+  expect_stderr_line 'Quarnel lost its connection to the display: [^;]*[[:alnum:]][^;]*; unsaved work is in ~QUARNEL\.QNL'
+  cmp "$editor_home/~QUARNEL.QNL" "$2" >&2 || fail "after the $1 died the copy is not the edited set and its name"
+}

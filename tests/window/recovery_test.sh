@@ -20,10 +20,6 @@ start_xvfb
 
 readonly COPY='~QUARNEL.QNL'
 readonly KEPT='~QUARNEL-1.QNL'
-# The first edit (exit_question's, whose stored frame shows the question it
-# brings on Esc), and more edits after it.
-readonly FIRST_EDIT=(4)
-readonly MORE_EDITS=(Right 3 Right 2 Down 4 Left space N)
 expected=$work_dir/expected
 mkdir "$expected"
 
@@ -46,14 +42,14 @@ expect_no_copy() {
 fresh_home saves
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-type_keys "${FIRST_EDIT[@]}"
+type_keys "${RECOVERY_FIRST_EDIT[@]}"
 await_file "$editor_home/$COPY" 10
 type_keys S
 type_keys T I L E S Return
 [[ -f $editor_home/TILES.QNL ]] || fail "the save did not write TILES.QNL"
 expect_no_copy "after a save"
 cp "$editor_home/TILES.QNL" "$expected/first.QNL"
-type_keys "${MORE_EDITS[@]}"
+type_keys "${RECOVERY_MORE_EDITS[@]}"
 type_keys S
 type_keys Return
 type_keys y
@@ -70,7 +66,7 @@ echo "PASS: an edit makes a copy, and a save leaves none"
 fresh_home killed
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-send_keys "${FIRST_EDIT[@]}" "${MORE_EDITS[@]}"
+send_keys "${RECOVERY_FIRST_EDIT[@]}" "${RECOVERY_MORE_EDITS[@]}"
 # Never saved: nothing follows the set.
 await_bytes "$editor_home/$COPY" "$expected/more.QNL" 10
 kill -KILL "$editor_pid"
@@ -117,7 +113,7 @@ echo "PASS: a copy left behind is kept as $KEPT, said on stderr and in the title
 fresh_home term
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-type_keys "${FIRST_EDIT[@]}"
+type_keys "${RECOVERY_FIRST_EDIT[@]}"
 kill -TERM "$editor_pid"
 await_change 10 "$work_dir/after_keys.ppm" "$work_dir/term_asked.ppm"
 cmp "$editor_home/$COPY" "$expected/first.QNL" >&2 || fail "the copy is not the edited set while SIGTERM's question is shown"
@@ -141,9 +137,9 @@ echo "PASS: SIGTERM writes the copy before it asks; Esc and Y leave no copy"
 fresh_home hung_up
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-send_keys "${FIRST_EDIT[@]}"
+send_keys "${RECOVERY_FIRST_EDIT[@]}"
 await_bytes "$editor_home/$COPY" "$expected/first.QNL" 10
-type_keys "${MORE_EDITS[@]}"
+type_keys "${RECOVERY_MORE_EDITS[@]}"
 kill -HUP "$editor_pid"
 wait_for_exit 5
 ((editor_status == 1)) || fail "after SIGHUP: exit code $editor_status, not 1"
@@ -156,13 +152,13 @@ echo "PASS: SIGHUP writes the copy at once, names it on stderr and ends with exi
 fresh_home two
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-send_keys "${FIRST_EDIT[@]}"
+send_keys "${RECOVERY_FIRST_EDIT[@]}"
 await_bytes "$editor_home/$COPY" "$expected/first.QNL" 10
 first_pid=$editor_pid
 other_editor_pids+=("$first_pid")
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-send_keys "${FIRST_EDIT[@]}" "${MORE_EDITS[@]}"
+send_keys "${RECOVERY_FIRST_EDIT[@]}" "${RECOVERY_MORE_EDITS[@]}"
 await_bytes "$editor_home/$KEPT" "$expected/more.QNL" 10
 cmp "$editor_home/$COPY" "$expected/first.QNL" >&2 || fail "the second editor changed the first one's copy"
 kill -0 "$first_pid" || fail "the first editor ended"
@@ -179,18 +175,10 @@ other_editor_pids=()
 fresh_home lost
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-type_keys "${FIRST_EDIT[@]}"
-type_keys S
-type_keys T I L E S Return
-type_keys "${MORE_EDITS[@]}"
+edit_after_a_save
 kill -KILL "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=""
-wait_for_exit 5
-((editor_status == 1)) || fail "after the X server died: exit code $editor_status, not 1"
-[[ ! -s $work_dir/stdout ]] || fail "after the X server died the editor said goodbye as at a normal end"
-expect_stderr_line 'Quarnel lost its connection to the display: [^;]*[[:alnum:]][^;]*; unsaved work is in ~QUARNEL\.QNL'
 printf 'TILES.QNL' | cat "$expected/more.QNL" - >"$expected/more_named.QNL"
-cmp "$editor_home/$COPY" "$expected/more_named.QNL" >&2 ||
-  fail "after the X server died the copy is not the edited set and its name"
+expect_lost_with_copy "X server" "$expected/more_named.QNL"
 echo "PASS: a lost X server: the copy at once, with the name, one stderr line, exit code 1"

@@ -14,13 +14,10 @@ need_frame_tools "$@"
 # the repeats itself.
 start_xvfb -r
 
-readonly FIRST_EDIT=(4)
-readonly MORE_EDITS=(Right 3 Right 2 Down 4 Left space N)
-
 editor_home=$work_dir/saves
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-type_keys "${FIRST_EDIT[@]}" "${MORE_EDITS[@]}"
+type_keys "${RECOVERY_FIRST_EDIT[@]}" "${RECOVERY_MORE_EDITS[@]}"
 type_keys S
 type_keys T I L E S Return
 [[ -f $editor_home/TILES.QNL ]] || fail "the save on X did not write TILES.QNL"
@@ -36,15 +33,7 @@ editor_env=(SDL_VIDEODRIVER=wayland)
 editor_home=$work_dir/lost
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-type_keys "${FIRST_EDIT[@]}"
-type_keys S
-type_keys T I L E S Return
-type_keys "${MORE_EDITS[@]}"
+edit_after_a_save
 stop_weston
-wait_for_exit 5
-((editor_status == 1)) || fail "after the compositor died: exit code $editor_status, not 1"
-[[ ! -s $work_dir/stdout ]] || fail "after the compositor died the editor said goodbye as at a normal end"
-expect_stderr_line 'Quarnel lost its connection to the display: [^;]*[[:alnum:]][^;]*; unsaved work is in ~QUARNEL\.QNL'
-cmp "$editor_home/~QUARNEL.QNL" "$work_dir/expected.QNL" >&2 ||
-  fail "after the compositor died the copy is not the edited set and its name"
+expect_lost_with_copy compositor "$work_dir/expected.QNL"
 echo "PASS: a lost compositor: the copy at once, with the name, one stderr line, exit code 1"
