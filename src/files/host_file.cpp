@@ -252,6 +252,9 @@ bool CommitWrite(PendingWrite& pending, bool mayReplace) {
     // that its refusal leaves both as they were.
     const bool kept =
         gFileKeeper.keep == nullptr || gFileKeeper.keep(pending.target, pending.data, pending.size);
+    if (!kept) {
+      errno = EIO;
+    }
     if (!kept || rename(pending.tempPath, pending.target.c_str()) != 0) {
       AbandonWrite(pending);
       return false;
@@ -265,10 +268,9 @@ bool CommitWrite(PendingWrite& pending, bool mayReplace) {
     }
     if (gFileKeeper.keep != nullptr &&
         !gFileKeeper.keep(pending.target, pending.data, pending.size)) {
-      const int savedErrno = errno;
       unlink(pending.target.c_str());
       pending.tempPath[0] = '\0';
-      errno = savedErrno;
+      errno = EIO;
       return false;
     }
   }

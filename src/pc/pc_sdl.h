@@ -19,12 +19,16 @@
 #include "pc/pc.h"
 
 struct wl_display;
+struct _XDisplay;  // Xlib's Display
 
 namespace sdl_pc {
 
 constexpr int kKeyQueueBytes = 256;
 constexpr int kReasonBytes = 256;
 constexpr int kTitleBytes = 256;
+
+// Xlib's XIOErrorHandler, without Xlib's header.
+using XlibIoHandler = int (*)(_XDisplay*);
 
 struct SdlPcState {
   // The program's picture, and a copy of what the window last received.
@@ -73,8 +77,15 @@ struct SdlPcState {
   char reason[kReasonBytes] = {};
 
   // On X the layer waits itself, in poll() on the X connection and on a pipe
-  // that its SIGINT/SIGTERM handler writes to (see NextEvent).
+  // that its SIGINT/SIGTERM/SIGHUP handler writes to (see NextEvent).
   int xConnection = -1;
+  // On X, Xlib's I/O error handler is the layer's while the window is open:
+  // Xlib's own ends the program before the layer hears of the broken
+  // connection. Xlib's function is taken through SDL from the library SDL
+  // already loaded, so the layer needs no link of its own.
+  void* xLibrary = nullptr;
+  XlibIoHandler (*xSetIoErrorHandler)(XlibIoHandler) = nullptr;
+  XlibIoHandler previousXIoHandler = nullptr;
   // On Wayland the same, on the display's connection. The client library is
   // SDL's, already loaded by it; the layer takes two of its functions.
   wl_display* waylandDisplay = nullptr;
@@ -84,8 +95,11 @@ struct SdlPcState {
   int (*waylandError)(wl_display*) = nullptr;
   int signalPipe[2] = {-1, -1};
   volatile sig_atomic_t signalled = 0;
+  volatile sig_atomic_t hungUp = 0;  // the signal was SIGHUP
   struct sigaction previousInt {};
   struct sigaction previousTerm {};
+  struct sigaction previousHup {};
+  bool catchingHup = false;  // false when SIGHUP was ignored (nohup)
 
   // The connection to the display broke (SDL says so with SDL_QUIT, as for
   // the close button); what the system said about it.
@@ -150,14 +164,19 @@ int NextEvent(SDL_Event& event, int timeoutMs);
 // closing.
 void StartOwnWaiting();
 void StopOwnWaiting();
-// A signal arrives as Esc; true when one was taken.
+// SIGINT and SIGTERM arrive as Esc; true when one was taken. SIGHUP ends
+// the program (EndForFault).
 bool TakeSignal();
 // Called at SDL_QUIT: whether the connection to the display is broken, noted
 // in gSdl.displayLost. SDL sends the same event for the close button.
 bool CheckDisplayLost();
-// Ends the program when the display is gone: one line on stderr, exit code 1,
-// as Xlib ends a program whose X connection breaks.
-[[noreturn]] void EndForLostDisplay();
+// Ends the program when the PC cannot go on: the fault handler's line (or
+// "Quarnel WHAT" without one), then exit code 1, with nothing shown or
+// closed. `what` completes the sentence "Quarnel ...".
+[[noreturn]] void EndForFault(const char* what);
+// The same for a broken connection to the display (X or Wayland); `error` is
+// the system's error number for it, 0 when it gave none.
+[[noreturn]] void EndForLostDisplay(int error);
 
 // --- Speaker (pc_sdl_speaker.cpp) --------------------------------------------
 

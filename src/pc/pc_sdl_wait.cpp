@@ -1,6 +1,7 @@
 // The SDL layer's waiting: for events, for keys and for time, and on X the
 // layer's own wait in place of SDL's; the keyboard services of pc.h and
-// WaitMs.
+// WaitMs; and the program's end when the display's connection breaks or the
+// terminal hangs up.
 //
 // SDL 2.26's own wait (SDL_WaitEvent) wakes itself by sending a message to
 // the window over a second X connection, even for the events it queues while
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +48,9 @@ namespace {
 // signal that lands just before its wait can be taken.
 constexpr int kHeldKeyWaitMs = 100;
 
-void OnSignal(int) {
+void OnSignal(int signal) {
+  // Before `signalled`: TakeSignal clears that first and reads this after.
+  if (signal == SIGHUP) gSdl.hungUp = 1;
   gSdl.signalled = 1;
   const char byte = 0;
   // A full pipe already holds a wake-up; nothing else can go wrong here.
@@ -79,6 +83,40 @@ bool LoadWaylandClient() {
   return false;
 }
 
+// Called by Xlib when the connection to the X server breaks, in place of its
+// own handler, which would end the program there and then.
+int OnXIoError(_XDisplay*) {
+  // EAGAIN says only that the last read found nothing: what Xlib sees when
+  // the server closed its end.
+  EndForLostDisplay(errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno);
+}
+
+void CatchXIoErrors() {
+  gSdl.xLibrary = SDL_LoadObject("libX11.so.6");
+  if (gSdl.xLibrary == nullptr) return;
+  gSdl.xSetIoErrorHandler = reinterpret_cast<XlibIoHandler (*)(XlibIoHandler)>(
+      SDL_LoadFunction(gSdl.xLibrary, "XSetIOErrorHandler"));
+  if (gSdl.xSetIoErrorHandler == nullptr) {
+    SDL_UnloadObject(gSdl.xLibrary);
+    gSdl.xLibrary = nullptr;
+    return;
+  }
+  // SDL 2.26 sets none; what was there (Xlib's default) goes back at the
+  // window's closing.
+  gSdl.previousXIoHandler = gSdl.xSetIoErrorHandler(OnXIoError);
+}
+
+// Xlib's handler is put back before the window is closed: a connection that
+// breaks while the editor closes it ends the editor as Xlib does.
+void ReleaseXIoErrors() {
+  if (gSdl.xLibrary == nullptr) return;
+  gSdl.xSetIoErrorHandler(gSdl.previousXIoHandler);
+  gSdl.xSetIoErrorHandler = nullptr;
+  gSdl.previousXIoHandler = nullptr;
+  SDL_UnloadObject(gSdl.xLibrary);
+  gSdl.xLibrary = nullptr;
+}
+
 }  // namespace
 
 bool OwnWaiting() { return gSdl.xConnection >= 0 || gSdl.waylandConnection >= 0; }
@@ -90,6 +128,7 @@ void StartOwnWaiting() {
       (info.subsystem != SDL_SYSWM_X11 && info.subsystem != SDL_SYSWM_WAYLAND)) {
     return;
   }
+  if (info.subsystem == SDL_SYSWM_X11) CatchXIoErrors();
   if (info.subsystem == SDL_SYSWM_WAYLAND && !LoadWaylandClient()) return;
   if (pipe(gSdl.signalPipe) != 0) {
     gSdl.signalPipe[0] = gSdl.signalPipe[1] = -1;
@@ -102,6 +141,10 @@ void StartOwnWaiting() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &gSdl.previousInt);
   sigaction(SIGTERM, &action, &gSdl.previousTerm);
+  // A hang-up the user asked to ignore (nohup) stays ignored.
+  sigaction(SIGHUP, nullptr, &gSdl.previousHup);
+  gSdl.catchingHup = gSdl.previousHup.sa_handler != SIG_IGN;
+  if (gSdl.catchingHup) sigaction(SIGHUP, &action, nullptr);
   if (info.subsystem == SDL_SYSWM_X11) {
     gSdl.xConnection = ConnectionNumber(info.info.x11.display);
   } else {
@@ -111,10 +154,13 @@ void StartOwnWaiting() {
 }
 
 void StopOwnWaiting() {
+  ReleaseXIoErrors();
   if (!OwnWaiting()) return;
   // SDL's handlers go back first, so that SDL_Quit can put back the defaults.
   sigaction(SIGINT, &gSdl.previousInt, nullptr);
   sigaction(SIGTERM, &gSdl.previousTerm, nullptr);
+  if (gSdl.catchingHup) sigaction(SIGHUP, &gSdl.previousHup, nullptr);
+  gSdl.catchingHup = false;
   for (int& fd : gSdl.signalPipe) {
     close(fd);
     fd = -1;
@@ -125,22 +171,27 @@ void StopOwnWaiting() {
   if (gSdl.waylandLibrary != nullptr) SDL_UnloadObject(gSdl.waylandLibrary);
   gSdl.waylandLibrary = nullptr;
   gSdl.signalled = 0;
+  gSdl.hungUp = 0;
 }
 
-// A signal arrives as Esc, as the close button does: the editor then asks
-// about unsaved work.
+// SIGINT and SIGTERM arrive as Esc, as the close button does: the editor
+// then asks about unsaved work. After SIGHUP nobody may be there to answer,
+// and the terminal may be gone: the program ends as for a lost display. A
+// signal that lands while the program is busy is taken at its next wait or
+// look for keys.
 bool TakeSignal() {
   if (!gSdl.signalled) return false;
   gSdl.signalled = 0;
   char bytes[16];
   while (read(gSdl.signalPipe[0], bytes, sizeof bytes) > 0) {
   }
+  if (gSdl.hungUp) EndForFault("was hung up (SIGHUP)");
   PushChar(kKeyEsc);
   return true;
 }
 
-// On X a broken connection never gets this far: Xlib ends the program in
-// its I/O error handler. Wayland's client library keeps the error instead.
+// On X a broken connection never gets this far: Xlib calls OnXIoError.
+// Wayland's client library keeps the error instead.
 bool CheckDisplayLost() {
   if (gSdl.waylandDisplay == nullptr) return false;
   const int error = gSdl.waylandError(gSdl.waylandDisplay);
@@ -150,19 +201,24 @@ bool CheckDisplayLost() {
   return true;
 }
 
-void EndForLostDisplay() {
-  char what[kReasonBytes];
-  std::snprintf(what, sizeof what, "lost its connection to the display: %s",
-                std::strerror(gSdl.displayErrno));
+void EndForFault(const char* what) {
   if (gSdl.faultHandler != nullptr) {
     gSdl.faultHandler(what);
   } else {
     std::fprintf(stderr, "Quarnel %s\n", what);
   }
-  // Nothing can be shown or closed on a dead connection; what is written so
-  // far goes out, and nothing else runs.
+  // Nothing is shown or closed: the connection may be dead, and after a
+  // hang-up nobody looks. What is written so far goes out, and nothing else
+  // runs (no exit handlers, no SDL_Quit on a broken connection).
   std::fflush(nullptr);
   std::_Exit(1);
+}
+
+void EndForLostDisplay(int error) {
+  char what[kReasonBytes];
+  std::snprintf(what, sizeof what, "lost its connection to the display: %s",
+                error != 0 ? std::strerror(error) : "the display server closed it");
+  EndForFault(what);
 }
 
 // The next event, waiting at most timeoutMs (-1: as long as it takes).

@@ -80,19 +80,9 @@ void PrepareWebFiles() {
   MendRename();
 }
 
-// errno tells a caller's message, and the recovery copy's search for a free
-// name, that the name was no obstacle.
 bool KeepInBrowser(const std::string& target, const void* data, std::size_t size) {
   const std::string name = NameInFolder(target);
-  if (name.empty()) {
-    errno = ENOENT;
-    return false;
-  }
-  if (StoreFile(name.c_str(), data, static_cast<int>(size)) == 0) {
-    errno = ENOSPC;
-    return false;
-  }
-  return true;
+  return !name.empty() && StoreFile(name.c_str(), data, static_cast<int>(size)) != 0;
 }
 
 void ForgetInBrowser(const std::string& path) {
@@ -102,15 +92,14 @@ void ForgetInBrowser(const std::string& path) {
   }
 }
 
+// MoveFileNoReplace passes this errno on (a write's commit sets its own): a
+// stale EEXIST would send the recovery copy's search on to the next name.
 bool MoveInBrowser(const std::string& from, const std::string& to) {
   const std::string fromName = NameInFolder(from);
   const std::string toName = NameInFolder(to);
-  if (fromName.empty() || toName.empty()) {
-    errno = ENOENT;
-    return false;
-  }
-  if (RenameStoredFile(fromName.c_str(), toName.c_str()) == 0) {
-    errno = ENOSPC;
+  if (fromName.empty() || toName.empty() ||
+      RenameStoredFile(fromName.c_str(), toName.c_str()) == 0) {
+    errno = EIO;
     return false;
   }
   return true;

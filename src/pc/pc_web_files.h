@@ -16,9 +16,8 @@ void PrepareWebFiles();
 // Copies a file about to be written into the browser's storage and waits until
 // the storage has committed it. False, with the storage as it was, when the
 // target does not lie directly in the folder (a name that resolves outside it
-// fails like a save into a missing directory, ENOENT) or the storage refused
-// the bytes (full, refused, or the folder was taken over by another tab;
-// ENOSPC).
+// fails like a save into a missing directory) or the storage refused the
+// bytes (full, refused, or the folder was taken over by another tab).
 bool KeepInBrowser(const std::string& target, const void* data, std::size_t size);
 // A file of the folder was removed: its record goes too, and the call waits
 // until the storage has committed that. A file outside the folder was never
@@ -27,6 +26,6 @@ void ForgetInBrowser(const std::string& path);
 // A file was renamed, not replacing any: the record takes the new name, with
 // the file's bytes as they are, in one commit that the call waits for, so
 // that the storage never holds the file under both names or neither. False,
-// with the storage as it was, when either name lies outside the folder
-// (ENOENT) or the storage refused (ENOSPC).
+// with the storage as it was and errno EIO, when either name lies outside the
+// folder or the storage refused.
 bool MoveInBrowser(const std::string& from, const std::string& to);

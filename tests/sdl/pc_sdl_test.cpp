@@ -2,8 +2,9 @@
 // SDL come out as the PC's key bytes, the window shows the framebuffer
 // scaled and centred through either of its paths (the window surface, and
 // the renderer that Wayland needs), only what changed is rewritten, signals
-// wake the wait, and the speaker's square wave lands in a file through SDL's
-// disk audio driver. The tests that need no picture also run on weston
+// wake the wait (with a deadline too), a hang-up ends the program where the
+// layer waits itself, and the speaker's square wave lands in a file through
+// SDL's disk audio driver. The tests that need no picture also run on weston
 // (tests/sdl/wayland_sdl_test.sh).
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -358,6 +359,65 @@ TEST_F(PcSdlTest, ShiftHeldIsEitherShiftNow) {
   SDL_SetModState(KMOD_NONE);
 }
 
+// --- Hang-up -------------------------------------------------------------------
+
+void NoteFault(const char* what) { std::fprintf(stderr, "fault: %s\n", what); }
+
+// Where the layer waits itself (X, Wayland), a hang-up ends the program
+// through the fault handler with exit code 1, also one that came while it was
+// busy: at its next wait or look for keys. Where SDL waits (the offscreen
+// driver), SIGHUP keeps its default. Each case runs in a child of its own,
+// which opens a window of its own.
+TEST_F(PcSdlTest, SighupEndsTheProgramAtItsNextWaitOrLook) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    void (*next)();
+  } ways[] = {{"ReadKeyByte", [] { ReadKeyByte(); }},
+              {"KeyAvailable", [] { KeyAvailable(); }},
+              {"WaitForKeyUntil", [] { WaitForKeyUntil(PcClockMs() + 5000); }},
+              {"WaitMs", [] { WaitMs(5000); }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    const auto hangUp = [&way] {
+      SetPcFaultHandler(NoteFault);
+      kill(getpid(), SIGHUP);
+      way.next();
+      std::exit(0);
+    };
+    if (sdl_pc::OwnWaiting()) {
+      EXPECT_EXIT(hangUp(), testing::ExitedWithCode(1), "fault: was hung up \\(SIGHUP\\)\n");
+    } else {
+      EXPECT_EXIT(hangUp(), testing::KilledBySignal(SIGHUP), "");
+    }
+  }
+}
+
+// The layer's SIGHUP handler is in place only while the window is open, only
+// where the layer waits itself, and never where SIGHUP was ignored (nohup).
+TEST(PcSdlOpenTest, SighupIsTheLayersOnlyWhileItsWindowIsOpen) {
+  const auto disposition = [] {
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    return now.sa_handler;
+  };
+  for (const auto before : {SIG_DFL, SIG_IGN}) {
+    SCOPED_TRACE(before == SIG_IGN ? "ignored before" : "default before");
+    signal(SIGHUP, before);
+    const char* reason = nullptr;
+    ASSERT_TRUE(SetGraphicsMode(&reason)) << reason;
+    if (sdl_pc::OwnWaiting() && before == SIG_DFL) {
+      EXPECT_NE(disposition(), SIG_DFL);
+      EXPECT_NE(disposition(), SIG_IGN);
+    } else {
+      EXPECT_EQ(disposition(), before);
+    }
+    SetTextMode();
+    EXPECT_EQ(disposition(), before);
+  }
+  signal(SIGHUP, SIG_DFL);
+}
+
 // --- Picture -----------------------------------------------------------------
 
 // How the picture reaches the window: the window surface (X and SDL's
@@ -497,6 +557,16 @@ TEST_P(PcSdlPictureTest, WhatWasDrawnShowsWhenWaitingForAKey) {
   EXPECT_EQ(PictureMismatch(SDL_GetWindowSurface(window_), DefaultColors(), {}), "");
 }
 
+// The same while the program waits with a deadline (a dialog, while the
+// recovery copy is due), also when the time runs out with no key.
+TEST_P(PcSdlPictureTest, WhatWasDrawnShowsWhenWaitingWithADeadline) {
+  DrawPattern();
+  WaitMs(0);
+  PcFramebuffer()[5 * kScreenWidth + 7] = OtherColorAt(7, 5);
+  EXPECT_FALSE(WaitForKeyUntil(PcClockMs() + 20));
+  EXPECT_EQ(PictureMismatch(SDL_GetWindowSurface(window_), DefaultColors(), {}), "");
+}
+
 // Typed-ahead keys go to the program without a frame each: what it drew is
 // shown once no input is left behind the key it takes.
 TEST_P(PcSdlPictureTest, AKeyWithMoreInputBehindItIsHandedOverUnshown) {
@@ -627,6 +697,60 @@ TEST_F(PcSdlTest, WaitMsTakesKeysAndStillWaitsTheFullTime) {
   // The keys left SDL's queue during the wait and wait in the layer's.
   EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT), 0);
   EXPECT_EQ(ReadAllKeys(), (std::vector<int>{0, 72, 'b'}));
+}
+
+// The key wait with a deadline, on PcClockMs(): it gives up no earlier than
+// the deadline, takes a key at once, and with the deadline past only looks.
+// A wait that never ends is caught by the alarm.
+TEST_F(PcSdlTest, WaitForKeyUntilTakesAKeyOrTheDeadline) {
+  struct Case {
+    const char* name;
+    int deadlineInMs;    // from the call, on PcClockMs()
+    bool keyQueued;      // an 'a' pushed into SDL before the call
+    int sigtermAfterMs;  // 0: none
+    bool got;
+    int byte;  // the byte then waiting
+  };
+  const Case cases[] = {
+      {"nothing comes: false at the deadline", 60, false, 0, false, 0},
+      {"a key queued: true at once", 10000, true, 0, true, 'a'},
+      {"a key queued, the deadline past: true", -1000, true, 0, true, 'a'},
+      {"nothing queued, the deadline past: false at once", -1000, false, 0, false, 0},
+      {"SIGTERM meanwhile: Esc before the deadline", 10000, false, 100, true, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.keyQueued) PushPress({SDLK_a, KMOD_NONE, "a"});
+    std::thread sender;
+    if (c.sigtermAfterMs > 0) {
+      sender = std::thread([&c] {
+        SDL_Delay(static_cast<Uint32>(c.sigtermAfterMs));
+        kill(getpid(), SIGTERM);
+      });
+    }
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const int64_t deadlineMs = PcClockMs() + c.deadlineInMs;
+    alarm(20);
+    const bool got = WaitForKeyUntil(deadlineMs);
+    alarm(0);
+    const int64_t backAtMs = PcClockMs();
+    const double waitedS = SecondsSince(start);
+    if (sender.joinable()) sender.join();
+    EXPECT_EQ(got, c.got);
+    if (c.got || c.deadlineInMs < 0) {
+      // Half the longest deadline: no wait for the time to run out.
+      EXPECT_LT(waitedS, 5.0) << "waited although nothing was left to wait for";
+    } else {
+      EXPECT_GE(backAtMs, deadlineMs);
+      // On the performance counter too, less the clock's one millisecond.
+      EXPECT_GE(waitedS, (c.deadlineInMs - 1) / 1000.0);
+    }
+    if (c.got) {
+      EXPECT_TRUE(KeyAvailable());
+      EXPECT_EQ(ReadKeyByte(), c.byte);
+    }
+    EXPECT_FALSE(KeyAvailable());
+  }
 }
 
 TEST(PcSdlOpenTest, ReportsWhyThereIsNoDisplay) {

@@ -22,12 +22,22 @@ SEND_CLOSE=${3:-}
 # its environment (NAME=VALUE).
 editor_args=()
 editor_env=()
+# The directory start_editor starts the editor in.
+editor_home=""
+# Editors a test keeps running beside the one in editor_pid (two editors in
+# one directory); the cleanup ends them too.
+other_editor_pids=()
+
+# Under the sanitizers (make test-asan) LeakSanitizer ends the editor's stderr
+# with the suppressions it used; the tests read that stderr.
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 
 # xwd fails on a window partly off the screen: room for 960x600 and more.
 readonly SCREEN_GEOMETRY=1280x800x24
 readonly STARTUP_TIMEOUT_S=15
 
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-window.XXXXXX")
+editor_home=$work_dir/home
 xvfb_pid=""
 editor_pid=""
 editor_window=""
@@ -50,10 +60,12 @@ fail() {
 }
 
 cleanup() {
-  if [[ -n $editor_pid ]]; then
-    kill -KILL "$editor_pid" 2>/dev/null || true
-    wait "$editor_pid" 2>/dev/null || true
-  fi
+  local pid
+  for pid in "$editor_pid" "${other_editor_pids[@]}"; do
+    [[ -n $pid ]] || continue
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [[ -n $weston_pid ]]; then
     kill -TERM "$weston_pid" 2>/dev/null || true
     wait "$weston_pid" 2>/dev/null || true
@@ -163,14 +175,14 @@ wait_for_wayland_window() {
   done
 }
 
-# Starts the editor in a scratch directory of its own, with editor_args, and
-# waits for its window.
+# Starts the editor in a scratch directory of its own (editor_home), with
+# editor_args, and waits for its window.
 start_editor() {
-  mkdir -p "$work_dir/home"
+  mkdir -p "$editor_home"
   if [[ $display_kind == wayland ]]; then
     # As a Wayland desktop starts it: no X display, SDL's own choice of
     # drivers unless editor_env names one.
-    (cd "$work_dir/home" && unset DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER &&
+    (cd "$editor_home" && unset DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER &&
       export XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=$WESTON_SOCKET \
         XCURSOR_PATH=$work_dir/icons XCURSOR_THEME=clear &&
       exec env "${editor_env[@]}" "$QUARNEL_BIN" "${editor_args[@]}" \
@@ -181,7 +193,7 @@ start_editor() {
     return
   fi
   # A user's desktop picks SDL's drivers itself.
-  (cd "$work_dir/home" && unset SDL_VIDEODRIVER SDL_AUDIODRIVER &&
+  (cd "$editor_home" && unset SDL_VIDEODRIVER SDL_AUDIODRIVER &&
     exec "$QUARNEL_BIN" "${editor_args[@]}" >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
   editor_pid=$!
   editor_window=""
@@ -192,7 +204,10 @@ start_editor() {
   while [[ -z $editor_window ]]; do
     editor_running || { wait_for_exit 1; fail "the editor ended (code $editor_status) before showing a window"; }
     before "$(now_s)" "$deadline" || fail "no window named Quarnel appeared within ${STARTUP_TIMEOUT_S}s"
-    editor_window=$(timeout 1 xdotool search --sync --onlyvisible --name '^Quarnel$' | head -n 1) || true
+    # This editor's own (another may be running), under any title it gives
+    # itself.
+    editor_window=$(timeout 1 xdotool search --sync --all --onlyvisible --pid "$editor_pid" \
+      --name '^Quarnel( - .*)?$' | head -n 1) || true
   done
 }
 
@@ -382,4 +397,74 @@ expect_frame() {
     [[ ! -f $expected ]] || cp "$expected" "$failure_dir/$test_name-$name-expected.ppm"
     fail "the window does not show the frame $name; both pictures are in $failure_dir"
   fi
+}
+
+# --- Keys and files awaited ----------------------------------------------------
+
+# Keys whose answer surely changes the window; returns once it is shown, the
+# capture left in $work_dir/after_keys.ppm. Needs the frame tools.
+type_keys() {
+  local before=$work_dir/before_keys.ppm
+  grab "$before"
+  send_keys "$@"
+  await_change 10 "$before" "$work_dir/after_keys.ppm"
+}
+
+# Waits up to $2 seconds for file $1 to exist.
+await_file() {
+  local deadline
+  deadline=$(deadline_in "$2")
+  until [[ -f $1 ]]; do
+    before "$(now_s)" "$deadline" || fail "no $(basename "$1") within ${2}s"
+    sleep 0.05
+  done
+}
+
+# Waits up to $3 seconds until file $1 holds exactly the bytes of file $2.
+await_bytes() {
+  local deadline
+  deadline=$(deadline_in "$3")
+  until cmp -s "$1" "$2"; do
+    before "$(now_s)" "$deadline" ||
+      fail "$(basename "$1") does not hold the bytes of $(basename "$2") after ${3}s ($(stat -c %s "$1" 2>/dev/null || echo no) bytes)"
+    sleep 0.05
+  done
+}
+
+# The editor's stderr is one line, matched whole by the extended regular
+# expression $1; on Wayland the lines SDL's decorations library writes at the
+# start are left out.
+expect_stderr_line() {
+  local said
+  said=$(grep -v -e "^Couldn't open plugin directory" -e '^No plugins found' "$work_dir/stderr") || true
+  if [[ $(wc -l <<<"$said") != 1 ]] || ! grep -Eqx -- "$1" <<<"$said"; then
+    echo "--- expected one line matching: $1" >&2
+    fail "the editor's stderr is not the one expected line"
+  fi
+}
+
+# --- The recovery copy ------------------------------------------------------------
+# The keys of the recovery tests: a first edit (exit_question's, whose stored
+# frame shows the question Esc then brings) and more edits after it.
+readonly RECOVERY_FIRST_EDIT=(4)
+readonly RECOVERY_MORE_EDITS=(Right 3 Right 2 Down 4 Left space N)
+
+# The first edit, saved as TILES.QNL, then the more edits: unsaved work that
+# belongs to TILES.QNL, shown, and its copy not due for a second yet.
+edit_after_a_save() {
+  type_keys "${RECOVERY_FIRST_EDIT[@]}"
+  type_keys S
+  type_keys T I L E S Return
+  type_keys "${RECOVERY_MORE_EDITS[@]}"
+}
+
+# After the display ($1: what went away) was lost under unsaved work: exit
+# code 1, nothing on stdout, the one stderr line naming ~QUARNEL.QNL, and the
+# copy holding the bytes of file $2.
+expect_lost_with_copy() {
+  wait_for_exit 5
+  ((editor_status == 1)) || fail "after the $1 died: exit code $editor_status, not 1"
+  [[ ! -s $work_dir/stdout ]] || fail "after the $1 died the editor said goodbye as at a normal end"
+  expect_stderr_line 'Quarnel lost its connection to the display: [^;]*[[:alnum:]][^;]*; unsaved work is in ~QUARNEL\.QNL'
+  cmp "$editor_home/~QUARNEL.QNL" "$2" >&2 || fail "after the $1 died the copy is not the edited set and its name"
 }

@@ -1,0 +1,390 @@
+// The recovery copy through the command loop on the scripted PC, whose clock
+// is virtual: when the copy is written (a second after the first edit it does
+// not hold, in the loop and in dialogs, at once before the exit question and
+// on a fault), what it holds, what removes it, what an earlier run's copy
+// becomes at start, and that nothing of anyone else's is ever written
+// through: another editor's copy, or a link.
+//
+// Each write of the copy is seen through the file keeper, which the desktop
+// leaves unset: it is told of every committed write with its bytes.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/host_file.h"
+#include "pc/keys.h"
+#include "shell/editor.h"
+#include "support/editor_fixture.h"
+#include "support/file_test_support.h"
+#include "support/scripted_pc.h"
+
+namespace {
+
+constexpr const char* kCopy = "~QUARNEL.QNL";
+
+struct CopyWrite {
+  std::string target;
+  std::string bytes;
+  int64_t atMs = 0;  // on the scripted PC's clock
+};
+
+struct KeeperLog {
+  bool refuse = false;
+  std::vector<CopyWrite> writes;
+};
+KeeperLog gLog;
+
+bool LoggingKeeper(const std::string& target, const void* data, std::size_t size) {
+  gLog.writes.push_back({target, std::string(static_cast<const char*>(data), size), gPc.clockMs});
+  return !gLog.refuse;
+}
+
+class Recovery : public InTempDir<EditorFixture> {
+ protected:
+  void SetUp() override {
+    gLog = KeeperLog{};
+    SetFileKeeper({LoggingKeeper});
+    InTempDir<EditorFixture>::SetUp();
+  }
+  void TearDown() override {
+    InTempDir<EditorFixture>::TearDown();
+    SetFileKeeper({});
+  }
+
+  // The editor ended and started again in the same directory, as a new run
+  // would; what start-up wrote to stderr.
+  std::string StartAgain() {
+    ::testing::internal::CaptureStdout();
+    ShutDown();
+    ::testing::internal::GetCapturedStdout();
+    ResetScriptedPc();
+    gLog.writes.clear();
+    ::testing::internal::CaptureStderr();
+    int exitCode = -1;
+    EXPECT_TRUE(StartUp(exitCode));
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  // Leaves the directory empty; a copy the editor holds goes too.
+  static void EmptyTheDirectory() {
+    for (const std::string& name : DirEntries(".")) {
+      unlink(name.c_str());
+    }
+  }
+
+  // Keys typed `afterMs` after those before them.
+  void KeysAfter(int64_t afterMs, std::string_view bytes) {
+    PassTime(afterMs);
+    Keys(bytes);
+  }
+
+  // The bytes a save of the set as it is now writes, with the name the work
+  // belongs to after them.
+  static std::string CopyOfTheSet(const std::string& belongsTo = "") {
+    return SetFileBytes(*gEditor.charSet) + belongsTo;
+  }
+};
+
+// A cursor move is no edit: however long the editor then waits, nothing is
+// written. After an edit the copy comes a second later, not before.
+TEST_F(Recovery, TheCopyIsDueOnlyASecondAfterAnEdit) {
+  Extended(kScanRight);
+  PassTime(60000);
+  Extended(kScanDown);
+  EXPECT_TRUE(gLog.writes.empty());
+  EXPECT_FALSE(PathExists(kCopy));
+
+  Keys("1");  // at 60 s
+  KeysAfter(999, " ");
+  EXPECT_TRUE(gLog.writes.empty()) << "written before a second had passed";
+  PassTime(2);
+  Extended(kScanLeft);  // at 60.001 s: the wait for it ran out at 60 s
+  ASSERT_EQ(gLog.writes.size(), 1u);
+  EXPECT_EQ(gLog.writes[0].target, kCopy);
+  EXPECT_EQ(gLog.writes[0].atMs, 61000);
+  EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet()));
+}
+
+struct TypingCase {
+  const char* what;
+  int keys;
+  int64_t spacingMs;
+  std::size_t fewestWrites;
+  std::size_t mostWrites;
+};
+
+// A burst writes once; steady drawing about once a second. The copy then
+// holds the set as the last key left it.
+TEST_F(Recovery, ABurstWritesOnceAndSteadyDrawingOnceASecond) {
+  const TypingCase cases[] = {
+      {"1,000 keys within a second", 1000, 0, 1, 1},
+      {"1,000 keys, one a millisecond", 1000, 1, 1, 1},
+      {"an edit every 100 ms for 10 s", 100, 100, 9, 11},
+      {"an edit every 30 ms for 10 s", 334, 30, 9, 11},
+  };
+  for (const TypingCase& c : cases) {
+    StartAgain();
+    for (int k = 0; k < c.keys; ++k) {
+      PassTime(c.spacingMs);
+      PushKey(static_cast<uint8_t>("1234"[k % 4]));
+      PushExtended(k % 2 ? kScanRight : kScanDown);
+    }
+    RunScript();
+    KeysAfter(5000, "C");  // copies the character: no edit
+    EXPECT_GE(gLog.writes.size(), c.fewestWrites) << c.what;
+    EXPECT_LE(gLog.writes.size(), c.mostWrites) << c.what;
+    EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet())) << c.what;
+    for (std::size_t i = 1; i < gLog.writes.size(); ++i) {
+      EXPECT_GE(gLog.writes[i].atMs - gLog.writes[i - 1].atMs, 1000) << c.what;
+    }
+  }
+}
+
+// A dialog waiting for a key is no reason to wait with the copy: the name box
+// and the overwrite question both let it be written.
+TEST_F(Recovery, TheCopyIsWrittenWhileADialogWaits) {
+  ASSERT_TRUE(WriteWholeFile("OLD.QNL", "old"));
+  Keys("n");
+  PushKeys("sOLD");
+  PassTime(1500);
+  PushKeys("\r");  // the name typed; the question comes
+  Keys("\x1b");    // no replace
+  ASSERT_EQ(gLog.writes.size(), 1u);
+  EXPECT_EQ(gLog.writes[0].atMs, 1000);
+  EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet()));
+
+  Keys("n");
+  PushKeys("sOLD\r");
+  PassTime(3000);
+  Keys("n");  // the question waited three seconds
+  ASSERT_EQ(gLog.writes.size(), 2u);
+  EXPECT_EQ(gLog.writes[1].atMs, 2500);
+  EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet()));
+  EXPECT_TRUE(FileHolds("OLD.QNL", "old"));
+}
+
+// Esc is how a SIGTERM arrives at a logout, and nobody may answer: the copy
+// is brought up to date before the question is asked.
+TEST_F(Recovery, EscWritesTheCopyBeforeItAsks) {
+  Keys("4");
+  bool heldAtTheQuestion = false;
+  gPc.onRead = [&] {
+    if (gEditor.quit || heldAtTheQuestion) return;
+    heldAtTheQuestion = FileBytes(kCopy) == CopyOfTheSet();
+  };
+  PassTime(10);
+  Keys("\x1bn");
+  gPc.onRead = nullptr;
+  EXPECT_TRUE(heldAtTheQuestion);
+  ASSERT_EQ(gLog.writes.size(), 1u);
+  EXPECT_EQ(gLog.writes[0].atMs, 10);
+  EXPECT_FALSE(gEditor.quit);
+  // Nothing new to hold: the next Esc writes nothing.
+  Keys("\x1bn");
+  EXPECT_EQ(gLog.writes.size(), 1u);
+}
+
+struct EndingCase {
+  const char* what;
+  const char* keys;  // after an edit and the copy's write
+  std::vector<std::string> left;
+};
+
+// A save holds the work and a discarding exit gives it up: the copy goes.
+// Everything else that leaves the work unsaved keeps it.
+TEST_F(Recovery, ASaveOrADiscardingExitRemovesTheCopy) {
+  const EndingCase cases[] = {
+      {"a save", "sNEW\r", {"NEW.QNL", "OLD.QNL"}},
+      {"Esc and Y", "\x1by", {"OLD.QNL"}},
+      {"Esc and N", "\x1bn", {"OLD.QNL", kCopy}},
+      {"an export", "xNEW\r", {"NEW.INC", "OLD.QNL", kCopy}},
+      {"a save given up", "sNEW\x1b", {"OLD.QNL", kCopy}},
+      {"a save that would not replace", "sOLD\rn", {"OLD.QNL", kCopy}},
+  };
+  for (const EndingCase& c : cases) {
+    EmptyTheDirectory();
+    StartAgain();
+    ASSERT_TRUE(WriteWholeFile("OLD.QNL", "old"));
+    Keys("3");
+    KeysAfter(1500, "2");
+    ASSERT_TRUE(PathExists(kCopy)) << c.what;
+    Keys(c.keys);
+    EXPECT_EQ(DirEntries("."), c.left) << c.what;
+  }
+}
+
+// A load replaces the set without asking, so the work it replaced must not
+// be lost to the next write of the copy: it is kept under a name of its own,
+// which stderr and the title name, and later edits get a copy of their own.
+TEST_F(Recovery, ALoadKeepsTheWorkItReplaced) {
+  const CharSet inFile = RandomSet(61);
+  ASSERT_TRUE(WriteWholeFile("FONT.QNL", SetFileBytes(inFile)));
+  Keys("sMINE\r");
+  Keys("1");
+  const std::string beforeTheLoad = CopyOfTheSet("MINE.QNL");
+  // Typed ahead of the copy's due time: the load must write it first.
+  ::testing::internal::CaptureStderr();
+  KeysAfter(10, "lFONT\r");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Quarnel: unsaved work from before the load, on MINE.QNL, is in ~QUARNEL-1.QNL; "
+            "L loads it.\n");
+  EXPECT_EQ(gPc.windowTitle, "Quarnel - unsaved work from before the load is in ~QUARNEL-1.QNL");
+  EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", beforeTheLoad));
+  EXPECT_FALSE(PathExists(kCopy));
+  Keys("2");
+  KeysAfter(1500, "C");
+  EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet("FONT.QNL")));
+  EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", beforeTheLoad));
+}
+
+// Writing the copy is never the user's failure: the screen and the loop go on
+// as they would have, and stderr says so once, however often it fails.
+TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnce) {
+  Frame frames[2];
+  for (const bool refuse : {false, true}) {
+    StartAgain();
+    EmptyTheDirectory();
+    gLog.refuse = refuse;
+    ::testing::internal::CaptureStderr();
+    Keys("1");
+    KeysAfter(1500, "2");
+    KeysAfter(1500, "3");
+    PassTime(1500);
+    Extended(kScanRight);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gLog.writes.size(), 3u) << refuse;
+    frames[refuse] = CurrentFrame();
+    if (!refuse) continue;
+    EXPECT_EQ(said, "Quarnel: could not keep unsaved work in ~QUARNEL.QNL: Input/output error\n");
+    EXPECT_EQ(DirEntries("."), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(frames[0] == frames[1]) << "the screen showed the failure";
+}
+
+struct FaultCase {
+  const char* what;
+  const char* keys;  // before the fault; no time passes
+  bool refuse;       // the copy cannot be written
+  const char* line;  // what stderr then holds
+  bool copy;
+};
+
+// On a lost display or a hang-up the program ends: the copy is written at
+// once, and the one line says where the work is.
+TEST_F(Recovery, AFaultWritesTheCopyAtOnceAndNamesIt) {
+  const FaultCase cases[] = {
+      {"unsaved work", "4", false,
+       "Quarnel lost its connection to the display: Broken pipe; unsaved work is in "
+       "~QUARNEL.QNL\n",
+       true},
+      {"no unsaved work", "", false, "Quarnel lost its connection to the display: Broken pipe\n",
+       false},
+      {"work saved", "4sFONT\r", false, "Quarnel lost its connection to the display: Broken pipe\n",
+       false},
+      {"no copy possible", "4", true,
+       "Quarnel lost its connection to the display: Broken pipe; unsaved work could not be kept "
+       "in ~QUARNEL.QNL: Input/output error\n",
+       false},
+  };
+  for (const FaultCase& c : cases) {
+    EmptyTheDirectory();
+    StartAgain();
+    gLog.refuse = c.refuse;
+    Keys(c.keys);
+    ASSERT_NE(gPc.faultHandler, nullptr);
+    ::testing::internal::CaptureStderr();
+    gPc.faultHandler("lost its connection to the display: Broken pipe");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.what;
+    EXPECT_EQ(PathExists(kCopy), c.copy) << c.what;
+    if (c.copy) {
+      EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet())) << c.what;
+    }
+  }
+}
+
+// A copy an earlier run left, which no running editor holds, is kept under the
+// first free numbered name; stderr and the title say where and whose it is.
+TEST_F(Recovery, AnEarlierRunsCopyIsKeptUnderTheNextFreeName) {
+  const std::string earlier = SetFileBytes(RandomSet(62)) + "FONT.QNL";
+  ASSERT_TRUE(WriteWholeFile(kCopy, earlier));
+  ASSERT_TRUE(WriteWholeFile("~QUARNEL-1.QNL", "kept before"));
+  EXPECT_EQ(StartAgain(),
+            "Quarnel: unsaved work from an earlier run, on FONT.QNL, is in ~QUARNEL-2.QNL; "
+            "L loads it.\n");
+  EXPECT_EQ(gPc.windowTitle, "Quarnel - unsaved work from an earlier run is in ~QUARNEL-2.QNL");
+  EXPECT_EQ(DirEntries("."), (std::vector<std::string>{"~QUARNEL-1.QNL", "~QUARNEL-2.QNL"}));
+  EXPECT_TRUE(FileHolds("~QUARNEL-2.QNL", earlier));
+  EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", "kept before"));
+
+  // L loads it like any set file.
+  Keys("l~QUARNEL-2\r");
+  EXPECT_TRUE(StatusShows("\"Load\" Successful"));
+  EXPECT_TRUE(SameSet(*gEditor.charSet, RandomSet(62)));
+
+  // A set never saved says so; a name that is no text comes out harmless.
+  ASSERT_TRUE(WriteWholeFile(kCopy, SetFileBytes(RandomSet(63))));
+  EXPECT_EQ(StartAgain(),
+            "Quarnel: unsaved work from an earlier run, on a set never saved, is in "
+            "~QUARNEL-3.QNL; L loads it.\n");
+  ASSERT_TRUE(WriteWholeFile(kCopy, SetFileBytes(RandomSet(64)) + "A\n\x1b[2J"));
+  EXPECT_EQ(StartAgain(),
+            "Quarnel: unsaved work from an earlier run, on A??[2J, is in ~QUARNEL-4.QNL; "
+            "L loads it.\n");
+  EXPECT_EQ(StartAgain(), "") << "nothing left to keep";
+  EXPECT_EQ(gPc.windowTitle, "");
+}
+
+// Two editors in one directory: each keeps its own copy, and the second one
+// neither moves nor writes the first one's.
+TEST_F(Recovery, AnotherEditorsCopyIsLeftAlone) {
+  const std::string theirs = SetFileBytes(RandomSet(65));
+  ASSERT_TRUE(WriteWholeFile(kCopy, theirs));
+  const int theirLock = open(kCopy, O_RDONLY);
+  ASSERT_GE(theirLock, 0);
+  ASSERT_EQ(flock(theirLock, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(StartAgain(), "");
+  Keys("1");
+  KeysAfter(1500, "C");
+  EXPECT_TRUE(FileHolds(kCopy, theirs));
+  EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", SetFileBytes(*gEditor.charSet)));
+  Keys("\x1by");
+  EXPECT_EQ(DirEntries("."), std::vector<std::string>{kCopy});
+  close(theirLock);
+}
+
+// Links at the copy's name, there at start or put there later: nothing is
+// written through them, and they stay links.
+TEST_F(Recovery, NoCopyIsWrittenThroughALink) {
+  ASSERT_TRUE(WriteWholeFile("VICTIM", "precious"));
+  ASSERT_EQ(symlink("VICTIM", kCopy), 0);
+  ASSERT_EQ(symlink("MISSING", "~QUARNEL-1.QNL"), 0);
+  EXPECT_EQ(StartAgain(), "");
+  Keys("1");
+  KeysAfter(1500, "C");
+  EXPECT_TRUE(FileHolds("~QUARNEL-2.QNL", CopyOfTheSet()));
+
+  // The copy's own name taken over by a link while the editor runs.
+  ASSERT_EQ(unlink("~QUARNEL-2.QNL"), 0);
+  ASSERT_EQ(symlink("VICTIM", "~QUARNEL-2.QNL"), 0);
+  KeysAfter(10, "3");
+  KeysAfter(1500, "C");
+  EXPECT_TRUE(FileHolds("VICTIM", "precious"));
+  EXPECT_TRUE(FileHolds("~QUARNEL-3.QNL", CopyOfTheSet()));
+  for (const char* link : {kCopy, "~QUARNEL-1.QNL", "~QUARNEL-2.QNL"}) {
+    struct stat info {};
+    EXPECT_TRUE(lstat(link, &info) == 0 && S_ISLNK(info.st_mode)) << link;
+  }
+  // The exit removes only its own copy, not the link that took its old name.
+  Keys("\x1by");
+  EXPECT_EQ(DirEntries("."),
+            (std::vector<std::string>{"VICTIM", "~QUARNEL-1.QNL", "~QUARNEL-2.QNL", kCopy}));
+}
+
+}  // namespace
