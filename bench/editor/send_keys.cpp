@@ -4,7 +4,9 @@
 // A script has one entry a line: an X keysym name (Right, space, minus,
 // BackSpace, 4, n), optionally as Shift+NAME; "type TEXT" for the letters,
 // digits and dots of a file name; "idle", which waits until the editor has
-// handled everything sent so far; blank lines and # comments.
+// handled everything sent so far; "settled", which waits for that and for
+// nothing to be due either (no recovery copy to write); blank lines and #
+// comments.
 //
 // The editor reads Shift when it handles an arrow, not when the arrow was
 // typed, so an arrow still waiting when Shift changes would be taken the
@@ -14,18 +16,16 @@
 // three for each key), and SDL's work per key low: its key-repeat check
 // looks through the whole backlog for every key release.
 //
-// Idle means: the editor's main thread blocked in poll() without a timeout
-// (waiting for events, not in a tone's timed wait nor opening the sound
-// device), all its threads asleep and none of them run in a short interval,
-// with the X server asleep in between. Writes to a socket wake the reader at
-// once, so nothing is then in flight between the two.
+// Idle means: the editor's main thread blocked in its wait for a key, in
+// poll() (see idle_probe.cpp: with or without a timeout, not in a tone),
+// all its threads asleep and none of them run in a short interval, with the
+// X server asleep in between. Writes to a socket wake the reader at once, so
+// nothing is then in flight between the two. Settled means the same with no
+// timeout: the editor then wakes for nothing but input.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <dirent.h>
-#include <sys/types.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +33,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "idle_probe.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ struct Options {
 };
 
 struct Entry {
-  enum Kind { kKey, kIdle } kind = kKey;
+  enum Kind { kKey, kIdle, kSettled } kind = kKey;
   KeyCode code = 0;
   bool shift = false;
 };
@@ -66,70 +68,6 @@ void SleepNs(long ns) {
   nanosleep(&t, nullptr);
 }
 
-// The thread ids of a process; empty when it is gone.
-std::vector<std::string> Threads(int pid) {
-  std::vector<std::string> ids;
-  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-  DIR* d = opendir(dir.c_str());
-  if (!d) return ids;
-  while (const dirent* e = readdir(d)) {
-    if (e->d_name[0] != '.') ids.push_back(dir + "/" + e->d_name);
-  }
-  closedir(d);
-  return ids;
-}
-
-bool ReadSmallFile(const std::string& path, char* buffer, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return false;
-  const size_t n = std::fread(buffer, 1, size - 1, f);
-  std::fclose(f);
-  buffer[n] = '\0';
-  return n > 0;
-}
-
-// True when every thread sleeps interruptibly (state S); `runNs` gets the
-// threads' summed run time.
-bool AllAsleep(int pid, uint64_t& runNs) {
-  const std::vector<std::string> threads = Threads(pid);
-  if (threads.empty()) return false;
-  runNs = 0;
-  bool asleep = true;
-  char text[1024];
-  for (const std::string& t : threads) {
-    if (ReadSmallFile(t + "/schedstat", text, sizeof text)) {
-      runNs += std::strtoull(text, nullptr, 10);
-    }
-    // The state follows the command name, which is in parentheses.
-    if (!ReadSmallFile(t + "/stat", text, sizeof text)) return false;
-    const char* close = std::strrchr(text, ')');
-    if (!close || close[1] != ' ' || close[2] != 'S') asleep = false;
-  }
-  return asleep;
-}
-
-bool Alive(int pid) { return !Threads(pid).empty(); }
-
-enum class Blocked { kYes, kNo, kUnknown };
-
-// Whether the main thread sits in poll(fds, n, -1) or ppoll(fds, n, NULL,
-// ...). Reading another process's syscall needs the right to trace it.
-Blocked BlockedWithoutTimeout(int pid) {
-  char text[512];
-  if (!ReadSmallFile("/proc/" + std::to_string(pid) + "/syscall", text, sizeof text)) {
-    return Blocked::kUnknown;
-  }
-  unsigned long long number = 0;
-  unsigned long long args[3] = {};
-  if (std::sscanf(text, "%llu %llx %llx %llx", &number, &args[0], &args[1], &args[2]) != 4) {
-    return Blocked::kNo;  // "running", or no system call at all
-  }
-  // poll's timeout is an int: -1 fills only the register's low half.
-  const bool poll = number == 7 && static_cast<int>(args[2] & 0xFFFFFFFF) == -1;
-  const bool ppoll = number == 271 && args[2] == 0;
-  return poll || ppoll ? Blocked::kYes : Blocked::kNo;
-}
-
 struct Sender {
   Display* display = nullptr;
   Options options;
@@ -139,11 +77,13 @@ struct Sender {
   long keys = 0;
   long idleWaits = 0;
   double idleSeconds = 0;
-  bool warnedBlocked = false;
+  bool warnedSyscall = false;
+  ToneCode tone;
 };
 
-// False when the editor ended or never became idle.
-bool WaitIdle(Sender& s) {
+// False when the editor ended or never became idle; `settled`: with nothing
+// due either.
+bool WaitIdle(Sender& s, bool settled = false) {
   XSync(s.display, False);
   s.sinceIdle = 0;
   if (s.options.editorPid == 0) return true;
@@ -154,17 +94,19 @@ bool WaitIdle(Sender& s) {
     uint64_t after = 0;
     uint64_t serverNs = 0;
     const bool first = AllAsleep(s.options.editorPid, before);
-    const Blocked blocked = BlockedWithoutTimeout(s.options.editorPid);
-    if (blocked == Blocked::kUnknown && !s.warnedBlocked) {
+    const MainWait wait = ReadMainWait(s.options.editorPid, s.tone);
+    if (wait == MainWait::kUnknown && !s.warnedSyscall) {
       std::fprintf(stderr,
                    "send_keys: cannot read the editor's system call; a timed wait "
                    "(a tone) may be taken for idle\n");
-      s.warnedBlocked = true;
+      s.warnedSyscall = true;
     }
+    const bool waiting = wait == MainWait::kUntimed || wait == MainWait::kUnknown ||
+                         (wait == MainWait::kTimed && !settled);
     const bool server = s.options.serverPid == 0 || AllAsleep(s.options.serverPid, serverNs);
     SleepNs(kIdleProbeNs);
     const bool second = AllAsleep(s.options.editorPid, after);
-    const bool idle = first && blocked != Blocked::kNo && server && second && before == after;
+    const bool idle = first && waiting && server && second && before == after;
     confirmations = idle ? confirmations + 1 : 0;
     if (!Alive(s.options.editorPid)) {
       std::fprintf(stderr, "send_keys: the editor has ended\n");
@@ -218,8 +160,8 @@ bool ParseScript(Display* display, std::FILE* in, std::vector<Entry>& entries) {
     const char* text = line;
     while (*text == ' ') ++text;
     if (*text == '\0' || *text == '#') continue;
-    if (std::strcmp(text, "idle") == 0) {
-      entries.push_back({Entry::kIdle});
+    if (std::strcmp(text, "idle") == 0 || std::strcmp(text, "settled") == 0) {
+      entries.push_back({text[0] == 'i' ? Entry::kIdle : Entry::kSettled});
       continue;
     }
     if (std::strncmp(text, "type ", 5) == 0) {
@@ -292,6 +234,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   s.shiftCode = XKeysymToKeycode(s.display, XK_Shift_L);
+  if (s.options.editorPid != 0) {
+    s.tone = FindToneCode(s.options.editorPid);
+    if (!s.tone.missing.empty()) {
+      std::fprintf(stderr, "send_keys: %s; a wait with a timeout counts as busy\n",
+                   s.tone.missing.c_str());
+    }
+  }
 
   std::FILE* in =
       std::strcmp(s.options.script, "-") == 0 ? stdin : std::fopen(s.options.script, "r");
@@ -307,7 +256,7 @@ int main(int argc, char** argv) {
   const double start = NowS();
   bool ok = true;
   for (const Entry& e : entries) {
-    ok = e.kind == Entry::kIdle ? WaitIdle(s) : SendKey(s, e);
+    ok = e.kind == Entry::kKey ? SendKey(s, e) : WaitIdle(s, e.kind == Entry::kSettled);
     if (!ok) break;
   }
   if (s.shiftDown) XTestFakeKeyEvent(s.display, s.shiftCode, False, CurrentTime);
