@@ -410,15 +410,23 @@ type_keys() {
   await_change 10 "$before" "$work_dir/after_keys.ppm"
 }
 
-# Waits up to $2 seconds for file $1 to exist.
-await_file() {
-  local deadline
-  deadline=$(deadline_in "$2")
-  until [[ -f $1 ]]; do
-    before "$(now_s)" "$deadline" || fail "no $(basename "$1") within ${2}s"
+# Waits up to $1 seconds until the command $3... succeeds; else fails,
+# saying $2.
+await_true() {
+  local seconds=$1 failure=$2 deadline
+  shift 2
+  deadline=$(deadline_in "$seconds")
+  until "$@"; do
+    before "$(now_s)" "$deadline" || fail "$failure"
     sleep 0.05
   done
 }
+
+# Waits up to $2 seconds for file $1 to exist.
+await_file() { await_true "$2" "no $(basename "$1") within ${2}s" test -f "$1"; }
+
+# Waits up to $2 seconds until file $1 is gone.
+await_gone() { await_true "$2" "$(basename "$1") is still there after ${2}s" test ! -e "$1"; }
 
 # Waits up to $3 seconds until file $1 holds exactly the bytes of file $2.
 await_bytes() {
@@ -428,6 +436,72 @@ await_bytes() {
     before "$(now_s)" "$deadline" ||
       fail "$(basename "$1") does not hold the bytes of $(basename "$2") after ${3}s ($(stat -c %s "$1" 2>/dev/null || echo no) bytes)"
     sleep 0.05
+  done
+}
+
+# Waits up to $3 seconds until file $1 holds other bytes than file $2: a
+# save over it has been written (atomically: the new bytes come whole).
+await_new_bytes() {
+  await_true "$3" "$(basename "$1") still holds the bytes of $(basename "$2") after ${3}s" \
+    holds_other_bytes "$1" "$2"
+}
+holds_other_bytes() { [[ -f $1 ]] && ! cmp -s "$1" "$2"; }
+
+# --- What the editor waits in -------------------------------------------------
+# The SDL layer waits for a key in poll() on the display's connection and its
+# signal pipe: with no timeout when nothing is due, with one while the
+# recovery copy is due. /proc/PID/syscall shows the main thread's call, read
+# by this shell itself, which started the editor: where ptrace is
+# restricted, only an ancestor of the editor may read it. The numbers are
+# x86-64's.
+readonly POLL_SYSCALL=7 PPOLL_SYSCALL=271
+
+# Sets editor_wait to what the editor's main thread is in: "untimed" (a poll
+# with no timeout), "timed" (a poll on two descriptors with one: the wait
+# for a key until the copy is due) or "busy" (running, or anything else).
+read_editor_wait() {
+  local number count timeout _
+  read -r number _ count timeout _ <"/proc/$editor_pid/syscall" ||
+    fail "cannot read /proc/$editor_pid/syscall (it takes the right to trace the editor)"
+  editor_wait=busy
+  if [[ $number == "$POLL_SYSCALL" ]]; then
+    # poll's timeout is an int: -1 fills only the register's low half.
+    if (((timeout & 0xFFFFFFFF) == 0xFFFFFFFF)); then
+      editor_wait=untimed
+    elif ((count == 2)); then
+      editor_wait=timed
+    fi
+  elif [[ $number == "$PPOLL_SYSCALL" ]]; then
+    if ((timeout == 0)); then
+      editor_wait=untimed
+    elif ((count == 2)); then
+      editor_wait=timed
+    fi
+  fi
+}
+
+# Waits up to $1 seconds until the editor waits for a key with nothing due:
+# every key that reached it handled, and the recovery copy, if one was due,
+# written.
+await_settled() {
+  local deadline
+  deadline=$(deadline_in "$1")
+  read_editor_wait
+  until [[ $editor_wait == untimed ]]; do
+    before "$(now_s)" "$deadline" || fail "the editor did not settle in its wait for a key within ${1}s"
+    sleep 0.02
+    read_editor_wait
+  done
+}
+
+# SIGSTOP; returns once the editor is stopped.
+stop_editor() {
+  local deadline state=""
+  kill -STOP "$editor_pid"
+  deadline=$(deadline_in 10)
+  until [[ $state == T ]]; do
+    before "$(now_s)" "$deadline" || fail "the editor did not stop within 10s"
+    state=$(awk '/^State:/ { print $2 }' "/proc/$editor_pid/status")
   done
 }
 
@@ -449,13 +523,71 @@ expect_stderr_line() {
 readonly RECOVERY_FIRST_EDIT=(4)
 readonly RECOVERY_MORE_EDITS=(Right 3 Right 2 Down 4 Left space N)
 
-# The first edit, saved as TILES.QNL, then the more edits: unsaved work that
-# belongs to TILES.QNL, shown, and its copy not due for a second yet.
-edit_after_a_save() {
-  type_keys "${RECOVERY_FIRST_EDIT[@]}"
+# The first and the more edits, their copy awaited until it holds file $1
+# (the set never saved): every key taken. Then saved as TILES.QNL, which
+# holds the same set, and the copy gone with the save.
+edit_then_save() {
+  send_keys "${RECOVERY_FIRST_EDIT[@]}" "${RECOVERY_MORE_EDITS[@]}"
+  await_bytes "$editor_home/~QUARNEL.QNL" "$1" 10
   type_keys S
   type_keys T I L E S Return
-  type_keys "${RECOVERY_MORE_EDITS[@]}"
+  # The save removes the copy once it has written the file.
+  await_gone "$editor_home/~QUARNEL.QNL" 10
+  cmp "$editor_home/TILES.QNL" "$1" >&2 || fail "the save did not write the edited set"
+}
+
+# The copy holds file $1; none when $1 is empty.
+copy_holds() {
+  if [[ -z $1 ]]; then
+    [[ ! -e $editor_home/~QUARNEL.QNL ]]
+  else
+    cmp -s "$editor_home/~QUARNEL.QNL" "$1"
+  fi
+}
+
+# One more edit, and the fault command $1 before its copy is due: file $2
+# is what the copy holds ("" for none); Space, which toggles the dot under
+# the pixel cursor, makes the work file $3's set, and again file $4's, and
+# so on. Sets fault_copy to the file the copy must then hold.
+#
+# A copy holding the edit after the fault must be the fault's own write, not
+# the one due a second after the edit, even where the machine is slow enough
+# to let that second pass first. So the fault comes while the editor is
+# stopped (SIGSTOP) inside its wait for that second (its poll with a
+# timeout: /proc shows a stopped process's call) and the copy is still as it
+# was: stopped, the editor cannot reach its deadline; continued, it takes
+# the signal (the handler runs first) or reads the broken connection right
+# after its poll returns, before it looks at the clock again. Where the
+# second passed first, the copy holds the edit, and another Space makes the
+# work differ from it again. Space is one key: a change in the window says
+# the editor has taken it.
+fault_while_copy_lags() {
+  local fault=$1 held=$2 odd=$3 even=$4 edited spaces deadline
+  for ((spaces = 1; spaces <= 5; spaces++)); do
+    edited=$odd
+    ((spaces % 2)) || edited=$even
+    type_keys space
+    deadline=$(deadline_in 10)
+    while :; do
+      stop_editor
+      read_editor_wait
+      if [[ $editor_wait == timed ]] && copy_holds "$held"; then
+        "$fault"
+        kill -CONT "$editor_pid"
+        # shellcheck disable=SC2034  # for the test that called
+        fault_copy=$edited
+        return 0
+      fi
+      kill -CONT "$editor_pid"
+      copy_holds "$edited" && break
+      before "$(now_s)" "$deadline" ||
+        fail "the editor was not found waiting for the copy's second within 10s (it was $editor_wait)"
+      sleep 0.01
+    done
+    echo "note: the copy's second passed before the editor was stopped; one more Space" >&2
+    held=$edited
+  done
+  fail "the copy fell due before the editor could be stopped, five edits in a row"
 }
 
 # After the display ($1: what went away) was lost under unsaved work: exit

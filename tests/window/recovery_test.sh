@@ -38,7 +38,11 @@ expect_no_copy() {
 # --- The expected files: saves of the same work --------------------------------
 # The first edit, S, TILES in front of the offered ".QNL", Enter; the copy
 # the edit made first must be gone with the save. Then the more edits, S and
-# Enter on the offered TILES.QNL, Y to replace it.
+# Enter on the offered TILES.QNL, Y to replace it; then Space (the dot under
+# the pixel cursor toggled), saved over it the same way. A save removes the
+# copy once it has written the file, so the copy's going says the save is
+# done. Before S the editor has taken every edit: it waits with nothing
+# due once their copy is written.
 fresh_home saves
 start_editor
 settle_started 10 "$work_dir/started.ppm"
@@ -46,17 +50,30 @@ type_keys "${RECOVERY_FIRST_EDIT[@]}"
 await_file "$editor_home/$COPY" 10
 type_keys S
 type_keys T I L E S Return
+await_gone "$editor_home/$COPY" 10
 [[ -f $editor_home/TILES.QNL ]] || fail "the save did not write TILES.QNL"
 expect_no_copy "after a save"
 cp "$editor_home/TILES.QNL" "$expected/first.QNL"
 type_keys "${RECOVERY_MORE_EDITS[@]}"
+await_file "$editor_home/$COPY" 10
+await_settled 10
 type_keys S
 type_keys Return
 type_keys y
+await_new_bytes "$editor_home/TILES.QNL" "$expected/first.QNL" 10
 cp "$editor_home/TILES.QNL" "$expected/more.QNL"
-cmp -s "$expected/first.QNL" "$expected/more.QNL" && fail "the more edits changed nothing in the saved set"
-# A copy made during the more edits' second is gone with the save too.
+# The copy of the more edits is gone with the save too.
+await_gone "$editor_home/$COPY" 10
 expect_no_copy "after saving over TILES.QNL"
+type_keys space
+type_keys S
+type_keys Return
+type_keys y
+await_new_bytes "$editor_home/TILES.QNL" "$expected/more.QNL" 10
+cp "$editor_home/TILES.QNL" "$expected/toggled.QNL"
+cmp -s "$expected/first.QNL" "$expected/toggled.QNL" && fail "Space gave back the first edit's set"
+await_gone "$editor_home/$COPY" 10
+expect_no_copy "after saving over TILES.QNL again"
 send_keys Escape
 wait_for_exit 5
 expect_goodbye
@@ -132,20 +149,20 @@ expect_no_copy "after Esc and Y"
 echo "PASS: SIGTERM writes the copy before it asks; Esc and Y leave no copy"
 
 # --- SIGHUP --------------------------------------------------------------------
-# The copy holds the first edit; the more edits are shown, not yet copied,
-# when the hang-up comes.
+# The copy holds the edits; one more is shown, not yet copied, when the
+# hang-up comes (fault_while_copy_lags).
 fresh_home hung_up
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-send_keys "${RECOVERY_FIRST_EDIT[@]}"
-await_bytes "$editor_home/$COPY" "$expected/first.QNL" 10
-type_keys "${RECOVERY_MORE_EDITS[@]}"
-kill -HUP "$editor_pid"
+send_keys "${RECOVERY_FIRST_EDIT[@]}" "${RECOVERY_MORE_EDITS[@]}"
+await_bytes "$editor_home/$COPY" "$expected/more.QNL" 10
+hang_up() { kill -HUP "$editor_pid"; }
+fault_while_copy_lags hang_up "$expected/more.QNL" "$expected/toggled.QNL" "$expected/more.QNL"
 wait_for_exit 5
 ((editor_status == 1)) || fail "after SIGHUP: exit code $editor_status, not 1"
 [[ ! -s $work_dir/stdout ]] || fail "after SIGHUP the editor said goodbye as at a normal end"
 expect_stderr_line 'Quarnel was hung up \(SIGHUP\); unsaved work is in ~QUARNEL\.QNL'
-cmp "$editor_home/$COPY" "$expected/more.QNL" >&2 || fail "after SIGHUP the copy is not the edited set"
+cmp "$editor_home/$COPY" "$fault_copy" >&2 || fail "after SIGHUP the copy is not the edited set"
 echo "PASS: SIGHUP writes the copy at once, names it on stderr and ends with exit code 1"
 
 # --- Two editors in one directory ----------------------------------------------
@@ -171,14 +188,19 @@ other_editor_pids=()
 
 # --- The X server goes away ------------------------------------------------------
 # Saved as TILES.QNL, then edited: the copy falls due a second later, and the
-# server dies before.
+# server dies before (fault_while_copy_lags).
 fresh_home lost
 start_editor
 settle_started 10 "$work_dir/started.ppm"
-edit_after_a_save
-kill -KILL "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=""
-printf 'TILES.QNL' | cat "$expected/more.QNL" - >"$expected/more_named.QNL"
-expect_lost_with_copy "X server" "$expected/more_named.QNL"
+edit_then_save "$expected/more.QNL"
+for set in more toggled; do
+  printf 'TILES.QNL' | cat "$expected/$set.QNL" - >"$expected/${set}_named.QNL"
+done
+lose_x() {
+  kill -KILL "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+}
+fault_while_copy_lags lose_x "" "$expected/toggled_named.QNL" "$expected/more_named.QNL"
+expect_lost_with_copy "X server" "$fault_copy"
 echo "PASS: a lost X server: the copy at once, with the name, one stderr line, exit code 1"

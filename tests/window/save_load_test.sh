@@ -30,7 +30,7 @@ send_keys x
 await_change 10 "$work_dir/loaded_set.ppm" "$work_dir/export_box.ppm"
 send_keys T I L E S Return
 await_change 10 "$work_dir/export_box.ppm" "$work_dir/exported.ppm"
-[[ -f $home/TILES.INC ]] || fail "the export did not write TILES.INC"
+await_file "$home/TILES.INC" 10
 
 # The include file has only the label and the data; a wrapper gives it an
 # area, and -a makes the label global as a program including it would.

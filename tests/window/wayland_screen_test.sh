@@ -25,8 +25,10 @@ echo "PASS: keys typed on Wayland edit, and the screen is the expected frame"
 
 # Idle: no thread of the editor runs while it waits. A wait that polls (SDL's
 # fallback sleeps 1 ms at a time) would run hundreds of times a second. The
-# edits make the recovery copy due a second later; idle is once it is written.
+# edits make the recovery copy due a second later; idle is once it is written
+# and the editor is back in its wait with nothing due.
 await_file "$editor_home/~QUARNEL.QNL" 10
+await_settled 10
 switches() {
   cat /proc/"$editor_pid"/task/*/status 2>/dev/null |
     awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { print s }'
