@@ -15,6 +15,7 @@
 #include "screen/layout.h"
 #include "shell/editor.h"
 #include "support/editor_fixture.h"
+#include "support/file_test_support.h"
 #include "support/key_presses.h"
 #include "support/pixel_model.h"
 #include "support/scripted_pc.h"
@@ -43,11 +44,12 @@ constexpr const char* kExportTitle = "Enter File Name To Export";
 constexpr int kTop = 87;
 constexpr int kHeight = 26;
 
-class Dialogs : public EditorFixture {
+// In a directory of its own: an Esc after an edit writes the recovery copy.
+class Dialogs : public InTempDir<EditorFixture> {
  protected:
   void TearDown() override {
     gPc.onRead = nullptr;
-    EditorFixture::TearDown();
+    InTempDir<EditorFixture>::TearDown();
   }
 
   // A fresh script and tone record; the current screen is "before".

@@ -11,11 +11,13 @@
 #include "screen/layout.h"
 #include "support/allocation_hook.h"
 #include "support/editor_fixture.h"
+#include "support/file_test_support.h"
 #include "support/scripted_pc.h"
 
 namespace {
 
-using EditorLoop = EditorFixture;
+// In a directory of its own: an Esc after an edit writes the recovery copy.
+using EditorLoop = InTempDir<EditorFixture>;
 
 struct MoveCase {
   int fromChar, fromX, fromY;

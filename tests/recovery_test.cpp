@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "files/host_file.h"
+#include "files/recovery_file.h"
 #include "pc/keys.h"
 #include "shell/editor.h"
 #include "support/editor_fixture.h"
@@ -33,16 +35,33 @@ struct CopyWrite {
   std::string target;
   std::string bytes;
   int64_t atMs = 0;  // on the scripted PC's clock
+  // Whether the file the name led to was locked when the keeper was told:
+  // the old copy before a rename over it, the new one once a name is claimed.
+  bool locked = false;
 };
+
+bool LockedByAnother(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return locked;
+}
 
 struct KeeperLog {
   bool refuse = false;
+  bool refuseMoves = false;
   std::vector<CopyWrite> writes;
 };
 KeeperLog gLog;
 
+bool RefusingMover(const std::string& /*from*/, const std::string& /*to*/) {
+  return !gLog.refuseMoves;
+}
+
 bool LoggingKeeper(const std::string& target, const void* data, std::size_t size) {
-  gLog.writes.push_back({target, std::string(static_cast<const char*>(data), size), gPc.clockMs});
+  gLog.writes.push_back({target, std::string(static_cast<const char*>(data), size), gPc.clockMs,
+                         LockedByAnother(target)});
   return !gLog.refuse;
 }
 
@@ -50,7 +69,7 @@ class Recovery : public InTempDir<EditorFixture> {
  protected:
   void SetUp() override {
     gLog = KeeperLog{};
-    SetFileKeeper({LoggingKeeper});
+    SetFileKeeper({LoggingKeeper, nullptr, RefusingMover});
     InTempDir<EditorFixture>::SetUp();
   }
   void TearDown() override {
@@ -105,10 +124,15 @@ TEST_F(Recovery, TheCopyIsDueOnlyASecondAfterAnEdit) {
   KeysAfter(999, " ");
   EXPECT_TRUE(gLog.writes.empty()) << "written before a second had passed";
   PassTime(2);
-  Extended(kScanLeft);  // at 60.001 s: the wait for it ran out at 60 s
+  Extended(kScanLeft);  // at 61.001 s: the wait for it ran out at 61 s
   ASSERT_EQ(gLog.writes.size(), 1u);
   EXPECT_EQ(gLog.writes[0].target, kCopy);
   EXPECT_EQ(gLog.writes[0].atMs, 61000);
+  EXPECT_TRUE(gLog.writes[0].locked) << "the name was claimed unlocked";
+  EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet()));
+  // The start of another editor in this directory leaves it where it is.
+  KeptRecoveryFile kept;
+  EXPECT_FALSE(KeepEarlierRecoveryFile(kept));
   EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet()));
 }
 
@@ -143,6 +167,7 @@ TEST_F(Recovery, ABurstWritesOnceAndSteadyDrawingOnceASecond) {
     EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet())) << c.what;
     for (std::size_t i = 1; i < gLog.writes.size(); ++i) {
       EXPECT_GE(gLog.writes[i].atMs - gLog.writes[i - 1].atMs, 1000) << c.what;
+      EXPECT_TRUE(gLog.writes[i].locked) << c.what << ": the copy was unlocked at a write";
     }
   }
 }
@@ -189,6 +214,17 @@ TEST_F(Recovery, EscWritesTheCopyBeforeItAsks) {
   // Nothing new to hold: the next Esc writes nothing.
   Keys("\x1bn");
   EXPECT_EQ(gLog.writes.size(), 1u);
+
+  // A write that failed is tried again before the question.
+  gLog.refuse = true;
+  ::testing::internal::CaptureStderr();
+  Keys("3");
+  KeysAfter(1500, "C");
+  ::testing::internal::GetCapturedStderr();
+  gLog.refuse = false;
+  Keys("\x1bn");
+  ASSERT_EQ(gLog.writes.size(), 3u);
+  EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet()));
 }
 
 struct EndingCase {
@@ -242,6 +278,24 @@ TEST_F(Recovery, ALoadKeepsTheWorkItReplaced) {
   KeysAfter(1500, "C");
   EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet("FONT.QNL")));
   EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", beforeTheLoad));
+}
+
+// Where the work before a load cannot be moved aside, it stays where it is,
+// and the line says so: the next copy takes another name.
+TEST_F(Recovery, ALoadThatCannotMoveTheCopyLeavesItAndSaysWhere) {
+  ASSERT_TRUE(WriteWholeFile("FONT.QNL", SetFileBytes(RandomSet(66))));
+  Keys("1");
+  const std::string beforeTheLoad = CopyOfTheSet();
+  gLog.refuseMoves = true;
+  ::testing::internal::CaptureStderr();
+  Keys("lFONT\r");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Quarnel: unsaved work from before the load, on a set never saved, is in "
+            "~QUARNEL.QNL; L loads it.\n");
+  Keys("2");
+  KeysAfter(1500, "C");
+  EXPECT_TRUE(FileHolds(kCopy, beforeTheLoad));
+  EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", CopyOfTheSet("FONT.QNL")));
 }
 
 // Writing the copy is never the user's failure: the screen and the loop go on

@@ -18,9 +18,9 @@ namespace {
 
 FileKeeper gFileKeeper;
 
-// Reads until `size` bytes arrived, the file ended or an error came; the
-// count that arrived, or -1 on an error.
-long ReadUpTo(int fd, uint8_t* into, std::size_t size) {
+}  // namespace
+
+long ReadFromFile(int fd, uint8_t* into, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
     const ssize_t n = read(fd, into + got, size - got);
@@ -37,6 +37,8 @@ long ReadUpTo(int fd, uint8_t* into, std::size_t size) {
   }
   return static_cast<long>(got);
 }
+
+namespace {
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
   const char* at = static_cast<const char*>(data);
@@ -133,13 +135,14 @@ std::string HostPath(std::string_view name) {
   return path;
 }
 
-int OpenRegularFile(const std::string& path) {
+int OpenRegularFile(const std::string& path, bool followLinks) {
   if (path.empty()) {
     return -1;
   }
   // O_NONBLOCK keeps a FIFO or a device from stalling the open; the kind is
   // checked on the opened file, so nothing can change between look and use.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     return -1;
   }
@@ -158,7 +161,7 @@ bool ReadRegularFile(const std::string& path, uint8_t* into, std::size_t capacit
   if (fd < 0) {
     return false;
   }
-  const long got = ReadUpTo(fd, into, capacity);
+  const long got = ReadFromFile(fd, into, capacity);
   const bool closed = close(fd) == 0;
   if (got < 0 || !closed) {
     return false;

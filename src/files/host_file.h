@@ -17,9 +17,13 @@ std::string HostPath(std::string_view name);
 bool FileExists(std::string_view name);
 
 // Opens a host path for reading, without waiting: a FIFO or a device given as
-// the name must never stall the editor. The descriptor of a regular file (or
-// of the file a link leads to), else -1; the caller closes it.
-int OpenRegularFile(const std::string& path);
+// the name must never stall the editor. The descriptor of a regular file (or,
+// with `followLinks`, of the file a link leads to), else -1; the caller
+// closes it.
+int OpenRegularFile(const std::string& path, bool followLinks = true);
+// Reads from an open file until `size` bytes arrived, the file ended or an
+// error came; the count that arrived, or -1 on an error.
+long ReadFromFile(int fd, uint8_t* into, std::size_t size);
 
 // Reads from the start of a regular file until `capacity` bytes arrived or the
 // file ended; `size` is the count that arrived. False when the file is not a
@@ -37,9 +41,9 @@ bool WritePathAtomically(const std::string& path, const void* data, std::size_t 
 
 // Where a host whose file system does not outlast the program (the browser's,
 // in memory) keeps each file as well. `keep` is called by a commit with the
-// target (links followed) and the bytes: before the rename when it replaces,
-// after it when the name was claimed; it returns false when the bytes cannot
-// be kept, which fails the write and leaves the target as it was. `forget` is
+// target and the bytes: before the rename when it replaces, after it when the
+// name was claimed; it returns false when the bytes cannot be kept, which
+// fails the write (EIO) and leaves the target as it was. `forget` is
 // told of a file removed, `move` of a file renamed; false from `move` fails
 // the move. The desktop sets none.
 struct FileKeeper {
@@ -56,7 +60,7 @@ void SetFileKeeper(const FileKeeper& keeper);
 // that a signal handler may remove it; it is empty when no temporary exists.
 struct PendingWrite {
   char tempPath[PATH_MAX] = {};
-  std::string target;  // the file the rename replaces, links followed
+  std::string target;  // the file the rename replaces (links followed, if asked)
   // The bytes written, for a FileKeeper: the caller's, left in place until
   // the commit.
   const void* data = nullptr;

@@ -70,10 +70,11 @@ void Hold(RecoveryFile& file, const std::string& name, int fd, const struct stat
   file.inode = locked.st_ino;
 }
 
-// Writes the bytes under `name`: over the editor's own copy when `replace`,
-// else only if nothing has the name yet. The new file's locked descriptor,
-// or -1.
-int WriteLocked(const std::string& name, const std::string& bytes, bool replace,
+// Writes the bytes under `name`: over the copy `held` when it is given (and
+// still the file of the name once the new one is written: else ESTALE),
+// otherwise only if nothing has the name yet. The new file's locked
+// descriptor, or -1.
+int WriteLocked(const std::string& name, const std::string& bytes, const RecoveryFile* held,
                 struct stat& locked) {
   PendingWrite pending;
   if (!PrepareWrite(name, bytes.data(), bytes.size(), pending, false)) {
@@ -84,7 +85,15 @@ int WriteLocked(const std::string& name, const std::string& bytes, bool replace,
     AbandonWrite(pending);
     return -1;
   }
-  if (!CommitWrite(pending, replace)) {
+  // The write and its flush take time; the rename must replace nothing but
+  // the copy this editor holds.
+  if (held != nullptr && !StillHeld(*held)) {
+    AbandonWrite(pending);
+    close(fd);
+    errno = ESTALE;
+    return -1;
+  }
+  if (!CommitWrite(pending, held != nullptr)) {
     const int savedErrno = errno;
     close(fd);
     errno = savedErrno;
@@ -93,20 +102,11 @@ int WriteLocked(const std::string& name, const std::string& bytes, bool replace,
   return fd;
 }
 
+// The copy's bytes, from a descriptor opened for it and not read yet.
 std::string ReadFrom(int fd) {
   std::string bytes(kSetFileBytes + kMaxOwnerBytes, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
+  const long got = ReadFromFile(fd, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
   return bytes;
 }
 
@@ -148,19 +148,23 @@ std::string RecoveryFileOwner(std::string_view bytes) {
 bool WriteRecoveryFile(RecoveryFile& file, const std::string& bytes) {
   struct stat locked {};
   if (file.lockFd >= 0 && StillHeld(file)) {
-    const int fd = WriteLocked(file.name, bytes, true, locked);
-    if (fd < 0) {
+    const int fd = WriteLocked(file.name, bytes, &file, locked);
+    if (fd >= 0) {
+      close(file.lockFd);
+      Hold(file, file.name, fd, locked);
+      return true;
+    }
+    if (errno != ESTALE) {
+      file.triedName = file.name;
       return false;
     }
-    close(file.lockFd);
-    Hold(file, file.name, fd, locked);
-    return true;
   }
   // Removed or replaced under us: whatever has the name now is not ours, and
   // the work goes to a name of its own again.
   ReleaseRecoveryFile(file);
   for (int index = 0; index < kMaxNames; ++index) {
     const std::string name = CandidateName(index);
+    file.triedName = name;
     struct stat info {};
     if (lstat(name.c_str(), &info) == 0) {
       continue;
@@ -168,7 +172,7 @@ bool WriteRecoveryFile(RecoveryFile& file, const std::string& bytes) {
     if (errno != ENOENT) {
       return false;
     }
-    const int fd = WriteLocked(name, bytes, false, locked);
+    const int fd = WriteLocked(name, bytes, nullptr, locked);
     if (fd >= 0) {
       Hold(file, name, fd, locked);
       return true;
@@ -198,7 +202,7 @@ void ReleaseRecoveryFile(RecoveryFile& file) {
 bool KeepEarlierRecoveryFile(KeptRecoveryFile& kept) {
   kept = KeptRecoveryFile{};
   const std::string name = kRecoveryFileName;
-  const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenRegularFile(name, false);
   if (fd < 0) {
     return false;
   }
@@ -206,8 +210,8 @@ bool KeepEarlierRecoveryFile(KeptRecoveryFile& kept) {
   struct stat atName {};
   // Held: a running editor's. Locked, it must still be the file that has the
   // name: a running editor may have put a new copy in its place meanwhile.
-  bool ok = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && TryLock(fd) &&
-            lstat(name.c_str(), &atName) == 0 && SameFile(opened, atName);
+  bool ok = fstat(fd, &opened) == 0 && TryLock(fd) && lstat(name.c_str(), &atName) == 0 &&
+            SameFile(opened, atName);
   if (ok) {
     const std::string bytes = ReadFrom(fd);
     ok = MoveToKeptName(name, kept.name);
@@ -219,12 +223,13 @@ bool KeepEarlierRecoveryFile(KeptRecoveryFile& kept) {
 
 bool KeepRecoveryFile(RecoveryFile& file, KeptRecoveryFile& kept) {
   kept = KeptRecoveryFile{};
-  bool ok = StillHeld(file);
-  if (ok) {
-    const std::string bytes = ReadFrom(file.lockFd);
-    ok = MoveToKeptName(file.name, kept.name);
-    kept.belongsTo = RecoveryFileOwner(bytes);
+  const bool held = StillHeld(file);
+  if (held) {
+    kept.belongsTo = RecoveryFileOwner(ReadFrom(file.lockFd));
+    if (!MoveToKeptName(file.name, kept.name)) {
+      kept.name = file.name;
+    }
   }
   ReleaseRecoveryFile(file);
-  return ok;
+  return held;
 }

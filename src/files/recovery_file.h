@@ -27,6 +27,8 @@ struct RecoveryFile {
   // opened under, which the rename then takes away.
   dev_t device = 0;
   ino_t inode = 0;
+  // The name a write that failed last tried, for its message.
+  std::string triedName;
 };
 
 // The copy's bytes: the set file of `set`, then the name of the file the work
@@ -59,5 +61,6 @@ struct KeptRecoveryFile {
 // none to keep or it could not be moved.
 bool KeepEarlierRecoveryFile(KeptRecoveryFile& kept);
 // Moves the editor's own copy to the first free ~QUARNEL-N.QNL, where no
-// later write reaches it, and lets it go.
+// later write reaches it, and lets it go; where the move fails the copy stays
+// under its name, which `kept` then gives. False when the editor held none.
 bool KeepRecoveryFile(RecoveryFile& file, KeptRecoveryFile& kept);

@@ -287,10 +287,11 @@ using sdl_pc::TranslateEvent;
 // slower.
 namespace {
 
-// Waits until a byte is queued or the clock reaches deadlineMs (kNoDeadline:
-// as long as it takes); true when a byte is queued.
-constexpr int64_t kNoDeadline = INT64_MAX;
-
+// Waits until a byte is queued or the clock reaches deadlineMs (kNeverDue:
+// as long as it takes); true when a byte is queued. Events are taken one at
+// a time and only until a byte is queued, past the deadline too: a flood of
+// keys typed ahead waits in SDL's queue, not in the layer's small one, which
+// it would overflow.
 bool WaitForBytes(int64_t deadlineMs) {
   if (gSdl.keyCount > 0) return true;
   bool current = false;  // shown, nothing drawn since
@@ -305,9 +306,18 @@ bool WaitForBytes(int64_t deadlineMs) {
       current = true;
     }
     int timeoutMs = -1;
-    if (deadlineMs != kNoDeadline) {
+    if (deadlineMs != kNeverDue) {
       const int64_t leftMs = deadlineMs - static_cast<int64_t>(SDL_GetTicks64());
-      if (leftMs <= 0) return false;
+      if (leftMs <= 0) {
+        // Past it: only what has come already (a signal taken comes as Esc).
+        SDL_Event event;
+        if (NextEvent(event, 0) > 0) {
+          TranslateEvent(event);
+          continue;
+        }
+        if (gSdl.keyCount > 0) break;
+        return false;
+      }
       timeoutMs = static_cast<int>(std::min<int64_t>(leftMs, INT32_MAX));
     }
     SDL_Event event;
@@ -326,15 +336,11 @@ bool WaitForBytes(int64_t deadlineMs) {
 }  // namespace
 
 uint8_t ReadKeyByte() {
-  WaitForBytes(kNoDeadline);
+  WaitForBytes(kNeverDue);
   return PopKey();
 }
 
-bool WaitForKeyUntil(int64_t deadlineMs) {
-  // A deadline past still takes what has arrived.
-  if (KeyAvailable()) return true;
-  return WaitForBytes(deadlineMs);
-}
+bool WaitForKeyUntil(int64_t deadlineMs) { return WaitForBytes(deadlineMs); }
 
 int64_t PcClockMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
 

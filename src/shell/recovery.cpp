@@ -25,8 +25,12 @@ struct RecoveryState {
 
 RecoveryState gRecovery;
 
+// The copy held, or else the name a failed write tried.
 const char* CopyName() {
-  return gRecovery.file.name.empty() ? kRecoveryFileName : gRecovery.file.name.c_str();
+  const RecoveryFile& file = gRecovery.file;
+  return !file.name.empty()        ? file.name.c_str()
+         : !file.triedName.empty() ? file.triedName.c_str()
+                                   : kRecoveryFileName;
 }
 
 // False, with errno, when the copy could not be written; the copy is no
@@ -66,7 +70,7 @@ void EndOnFault(const char* what) {
 }
 
 // A user who started the editor from a menu sees no stderr, so the window's
-// title says it too; the screen stays as specified.
+// title says it too; the 320x200 screen stays as it always is.
 void Announce(const KeptRecoveryFile& kept, const char* when) {
   const std::string on = kept.belongsTo.empty() ? "a set never saved" : kept.belongsTo;
   std::fprintf(stderr, "Quarnel: unsaved work %s, on %s, is in %s; L loads it.\n", when, on.c_str(),
@@ -95,8 +99,10 @@ void NoteUnsavedEdit() {
   }
 }
 
+// Also after a write that failed: this is the last chance before the work
+// may be gone.
 void BringRecoveryUpToDate() {
-  if (gRecovery.dueAtMs != kNeverDue) {
+  if (gEditor.modified && !gRecovery.current) {
     WriteDueCopy();
   }
 }

@@ -16,7 +16,7 @@ constexpr int64_t kRecoveryDelayMs = 1000;
 void StartRecovery();
 // An edit the copy does not hold yet: the copy falls due, unless it already is.
 void NoteUnsavedEdit();
-// Writes the copy now if it is due: before the exit question (a logout's
+// Writes the copy now if it lacks any edit: before the exit question (a logout's
 // SIGTERM comes as Esc, and SIGKILL may follow before anyone answers), and
 // before a load replaces the set.
 void BringRecoveryUpToDate();

@@ -753,6 +753,22 @@ TEST_F(PcSdlTest, WaitForKeyUntilTakesAKeyOrTheDeadline) {
   }
 }
 
+// Keys typed ahead of a deadline already past stay in SDL's queue until they
+// are read, however many: the layer's own queue holds only 256 bytes.
+TEST_F(PcSdlTest, WaitForKeyUntilLosesNoKeyOfAFlood) {
+  std::vector<int> typed;
+  for (int k = 0; k < 600; ++k) {
+    const char text[2] = {static_cast<char>('a' + k % 26), '\0'};
+    PushPress({static_cast<SDL_Keycode>(text[0]), KMOD_NONE, text});
+    typed.push_back(text[0]);
+  }
+  std::vector<int> read;
+  alarm(20);
+  while (WaitForKeyUntil(PcClockMs() - 1000)) read.push_back(ReadKeyByte());
+  alarm(0);
+  EXPECT_EQ(read, typed);
+}
+
 TEST(PcSdlOpenTest, ReportsWhyThereIsNoDisplay) {
   {
     ScopedEnv driver("SDL_VIDEODRIVER", "no_such_driver");
