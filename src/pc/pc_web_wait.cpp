@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "pc/keys.h"
 #include "pc/pc.h"
 
 namespace web_pc {
@@ -18,30 +19,21 @@ namespace {
 // The script in these blocks has no arrow functions: the C++ formatter would
 // split their "=>".
 
-// Resolved by WakeKeyWait. The page's figures and tests read quarnelWaiting
-// and the count of waits to know that the program has answered every key it
-// was given.
-EM_ASYNC_JS(void, AwaitKey, (), {
+// Resolved by WakeKeyWait or, for a delay of 0 or more, once that much time
+// has passed, whichever comes first. The page's figures and tests read
+// quarnelWaiting and the count of waits to know that the program has
+// answered every key it was given; a wait with a deadline counts too, or a
+// test would take a second for each edit. quarnelTimedWait tells the tests
+// that something (the recovery copy) falls due at the deadline; a key that
+// comes first stops the timer.
+EM_ASYNC_JS(void, AwaitKey, (double delayMs), {
   Module["quarnelKeyWaits"] = (Module["quarnelKeyWaits"] || 0) + 1;
   Module["quarnelWaiting"] = true;
-  await new Promise(function(resolve) { Module["quarnelWake"] = resolve; });
-  Module["quarnelWake"] = null;
-  Module["quarnelWaiting"] = false;
-});
-
-// The same, or the deadline, whichever comes first. It counts as a key wait
-// all the same: the program has answered every key it was given, and a test
-// that waited for the deadline too would take a second for each edit.
-// quarnelTimedWait tells the tests that something (the recovery copy) falls
-// due at the deadline; a key that comes first stops the timer.
-EM_ASYNC_JS(void, AwaitKeyOrTime, (double delayMs), {
-  Module["quarnelKeyWaits"] = (Module["quarnelKeyWaits"] || 0) + 1;
-  Module["quarnelWaiting"] = true;
-  Module["quarnelTimedWait"] = true;
+  Module["quarnelTimedWait"] = delayMs >= 0;
   let timer = 0;
   await new Promise(function(resolve) {
     Module["quarnelWake"] = resolve;
-    timer = setTimeout(resolve, delayMs);
+    if (delayMs >= 0) timer = setTimeout(resolve, delayMs);
   });
   clearTimeout(timer);
   Module["quarnelWake"] = null;
@@ -78,12 +70,7 @@ using web_pc::gWeb;
 // Keys typed ahead (while a beep or a save was being waited for) go out
 // unshown, as on the desktop: their frames would be replaced at once.
 uint8_t ReadKeyByte() {
-  while (gWeb.keyCount == 0) {
-    web_pc::Show();
-    gWeb.waitingForKey = true;
-    web_pc::AwaitKey();
-    gWeb.waitingForKey = false;
-  }
+  WaitForKeyUntil(kNeverDue);
   return web_pc::PopKey();
 }
 
@@ -91,13 +78,18 @@ uint8_t ReadKeyByte() {
 // holds every key there is.
 bool KeyAvailable() { return gWeb.keyCount > 0; }
 
+// kNeverDue waits as long as it takes.
 bool WaitForKeyUntil(int64_t deadlineMs) {
   while (gWeb.keyCount == 0) {
-    const int64_t leftMs = deadlineMs - PcClockMs();
-    if (leftMs <= 0) return false;
+    double delayMs = -1;
+    if (deadlineMs != kNeverDue) {
+      const int64_t leftMs = deadlineMs - PcClockMs();
+      if (leftMs <= 0) return false;
+      delayMs = static_cast<double>(leftMs);
+    }
     web_pc::Show();
     gWeb.waitingForKey = true;
-    web_pc::AwaitKeyOrTime(static_cast<double>(leftMs));
+    web_pc::AwaitKey(delayMs);
     gWeb.waitingForKey = false;
   }
   return true;

@@ -271,32 +271,22 @@ test("a write the storage refuses fails like a write into a missing directory; t
   const dir = scratch("small");
   fs.mkdirSync(dir, {recursive: true});
   fs.writeFileSync(path.join(dir, "TILES.INC"), "small");
-  // A browser of its own: a quota set over the protocol holds only for the
-  // browser's own profile, not for a context opened in it; and only from the
-  // browser's start, before the storage is first opened.
+  // A browser of its own, for a quota (see relaunchWithoutRoom).
   const userDataDir = lib.scratchDir("profile");
   let own = await lib.launch(userDataDir);
   try {
     let page = await lib.openPage(own, shared.setUp.url);
     await lib.steps(page, before);
     await upload(page, path.join(dir, "TILES.INC"));
-    await own.close();
-    // Room for nothing more than the browser already holds: a write that
-    // grows the storage is refused as a full disk would refuse it.
-    own = await lib.launch(userDataDir);
-    page = await own.newPage();
-    const session = await page.createCDPSession();
-    await session.send("Storage.overrideQuotaForOrigin", {origin: shared.setUp.server.base, quotaSize: 1});
-    await page.goto(shared.setUp.url);
-    await lib.editorIdle(page, 0);
+    let roomAgain;
+    ({browser: own, page, roomAgain} =
+         await lib.relaunchWithoutRoom(own, userDataDir, shared.setUp.url, shared.setUp.server.base));
     await lib.steps(page, [...kEdits, ...kLoadTiles, "X", ...lib.typed("TILES"), "Enter", "y"]);
     await showsFrame(page, expected.frame(again.length + refusedExport.length - 1), expected.palette,
                      "after the refused export over a file");
     await lib.steps(page, ["S", ...clear, ...lib.typed("B.QNL"), "Enter"]);
     await showsFrame(page, expected.last, expected.palette, "after the refused save");
-    await session.send("Storage.overrideQuotaForOrigin", {origin: shared.setUp.server.base});
-    await page.reload();
-    await lib.editorIdle(page, 0);
+    await roomAgain();
     assert.deepEqual(await panelFiles(page), [["TILES.INC", "5 bytes"], ["TILES.QNL", "4,138 bytes"]]);
   } finally {
     await own.close();

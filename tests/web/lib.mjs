@@ -82,6 +82,28 @@ export async function openPage(browser, url, {context = null} = {}) {
   return page;
 }
 
+// Closes `browser` and starts it again on its profile with room for nothing
+// more than it holds, so that a write that grows the storage is refused as a
+// full disk would refuse it, and opens the page. A quota set over the protocol
+// holds only for a browser's own profile, not for a context opened in it, and
+// only from the browser's start, before the storage is first opened.
+// `roomAgain` lifts the limit and loads the page again.
+export async function relaunchWithoutRoom(browser, userDataDir, url, origin) {
+  await browser.close();
+  const own = await launch(userDataDir);
+  const page = await own.newPage();
+  const session = await page.createCDPSession();
+  await session.send("Storage.overrideQuotaForOrigin", {origin, quotaSize: 1});
+  await page.goto(url);
+  await editorIdle(page, 0);
+  const roomAgain = async () => {
+    await session.send("Storage.overrideQuotaForOrigin", {origin});
+    await page.reload();
+    await editorIdle(page, 0);
+  };
+  return {browser: own, page, roomAgain};
+}
+
 // Waits until the program has waited for a key more than `waits` times and is
 // waiting again: it has answered every key it was given.
 export async function editorIdle(page, waits) {

@@ -163,24 +163,17 @@ test("a copy the storage will not rename stays under its name until the storage 
     await lib.steps(page, kEdits);
     await waitForCopy(page, copy, 0);
     await kEndings.closed(page);
-    await own.close();
-    // Room for nothing more than the browser holds, from the browser's start
-    // (as in files_test): the rename's new record is refused.
-    own = await lib.launch(userDataDir);
-    page = await own.newPage();
-    const session = await page.createCDPSession();
-    await session.send("Storage.overrideQuotaForOrigin", {origin: shared.setUp.server.base, quotaSize: 1});
-    await page.goto(shared.setUp.url);
-    await lib.editorIdle(page, 0);
+    // The rename's new record is refused.
+    let roomAgain;
+    ({browser: own, page, roomAgain} =
+         await lib.relaunchWithoutRoom(own, userDataDir, shared.setUp.url, shared.setUp.server.base));
     const stored = await lib.storedFiles(page);
     assert.deepEqual([...stored.keys()], [kCopy]);
     assert.ok(stored.get(kCopy).equals(copy), `the stored ${kCopy} changed`);
     assert.deepEqual(await panelFiles(page), [[kCopy, "4,138 bytes"]]);
     assert.equal(await page.title(), "Quarnel");
     // With room again, the next start keeps it.
-    await session.send("Storage.overrideQuotaForOrigin", {origin: shared.setUp.server.base});
-    await page.reload();
-    await lib.editorIdle(page, 0);
+    await roomAgain();
     assert.deepEqual(await panelFiles(page), [[kKept, "4,138 bytes"]]);
     assert.equal(await page.title(), kKeptTitle);
   } finally {
