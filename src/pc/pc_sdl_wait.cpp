@@ -307,7 +307,7 @@ bool WaitForBytes(int64_t deadlineMs) {
     }
     int timeoutMs = -1;
     if (deadlineMs != kNeverDue) {
-      const int64_t leftMs = deadlineMs - static_cast<int64_t>(SDL_GetTicks64());
+      const int64_t leftMs = deadlineMs - PcClockMs();
       if (leftMs <= 0) {
         // Past it: only what has come already (a signal taken comes as Esc).
         SDL_Event event;
@@ -342,7 +342,16 @@ uint8_t ReadKeyByte() {
 
 bool WaitForKeyUntil(int64_t deadlineMs) { return WaitForBytes(deadlineMs); }
 
-int64_t PcClockMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
+// On the performance counter, as WaitMs is: SDL_GetTicks64 rounds each
+// reading its own way, so that 60 of its milliseconds can pass in 58 ms and
+// a wait would end before its deadline.
+int64_t PcClockMs() {
+  const Uint64 perSecond = SDL_GetPerformanceFrequency();
+  const Uint64 now = SDL_GetPerformanceCounter();
+  // In two parts: the counter times 1000 would overflow after 213 days of
+  // nanoseconds.
+  return static_cast<int64_t>(now / perSecond * 1000 + now % perSecond * 1000 / perSecond);
+}
 
 bool KeyAvailable() {
   if (OwnWaiting()) TakeSignal();
