@@ -148,6 +148,15 @@ start_weston() {
   done
   # In decimal, as xdotool gives window ids.
   editor_window=$((editor_window))
+  # The X focus goes to weston's window now, before the editor is there, so
+  # that send_keys never has to move it. Moved later, weston takes its editor's
+  # keyboard focus away on the focus-out, and gives it back only when the
+  # focus-in and its keymap notify come in one read of the X connection:
+  # under load they can come apart, and every key typed after goes nowhere.
+  until xdotool windowfocus --sync "$editor_window" 2>/dev/null; do
+    before "$(now_s)" "$deadline" || fail "weston's window took no focus within ${STARTUP_TIMEOUT_S}s"
+    sleep 0.05
+  done
   display_kind=wayland
   FRAME_SCALE=4
 }
