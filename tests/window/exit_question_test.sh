@@ -18,10 +18,5 @@ expect_frame after_exit_no
 editor_running || { wait_for_exit 1; fail "the editor ended (code $editor_status) on N"; }
 echo "PASS: N closes the question and leaves the screen as it was"
 
-send_keys Escape
-await_change 10 "$work_dir/after_exit_no.ppm" "$work_dir/asked_again.ppm"
-expect_frame exit_question "$work_dir/asked_again.ppm"
-send_keys y
-wait_for_exit 5
-expect_goodbye
+leave_through_exit_question "$work_dir/after_exit_no.ppm"
 echo "PASS: Y ends the editor with its two lines and exit code 0"

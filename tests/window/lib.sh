@@ -408,6 +408,19 @@ expect_frame() {
   fi
 }
 
+# Esc over the screen captured in $1: the exit question, exactly as the
+# scripted PC draws it, then Y ends the editor with its two lines and exit
+# code 0.
+leave_through_exit_question() {
+  local asked=$work_dir/exit_asked.ppm
+  send_keys Escape
+  await_change 10 "$1" "$asked"
+  expect_frame exit_question "$asked"
+  send_keys y
+  wait_for_exit 5
+  expect_goodbye
+}
+
 # --- Keys and files awaited ----------------------------------------------------
 
 # Keys whose answer surely changes the window; returns once it is shown, the

@@ -139,12 +139,7 @@ send_keys n
 await_change 10 "$work_dir/term_asked.ppm" "$work_dir/term_no.ppm"
 expect_frame after_exit_no "$work_dir/term_no.ppm"
 cmp -s "$editor_home/$COPY" "$expected/first.QNL" || fail "N changed the copy"
-send_keys Escape
-await_change 10 "$work_dir/term_no.ppm" "$work_dir/esc_asked.ppm"
-expect_frame exit_question "$work_dir/esc_asked.ppm"
-send_keys y
-wait_for_exit 5
-expect_goodbye
+leave_through_exit_question "$work_dir/term_no.ppm"
 expect_no_copy "after Esc and Y"
 echo "PASS: SIGTERM writes the copy before it asks; Esc and Y leave no copy"
 

@@ -20,12 +20,7 @@ expect_frame exit_question
 play_scenario after_exit_no exit_question
 expect_frame after_exit_no
 editor_running || { wait_for_exit 1; fail "the editor ended (code $editor_status) on N"; }
-send_keys Escape
-await_change 10 "$work_dir/after_exit_no.ppm" "$work_dir/asked_again.ppm"
-expect_frame exit_question "$work_dir/asked_again.ppm"
-send_keys y
-wait_for_exit 5
-expect_goodbye
+leave_through_exit_question "$work_dir/after_exit_no.ppm"
 echo "PASS: Esc after an edit asks, N stays, Esc and Y end with the two lines and exit code 0"
 
 # The editor is asleep in its wait when the signal comes.
