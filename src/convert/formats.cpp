@@ -174,8 +174,6 @@ CLabelFault CheckCLabel(std::string_view text) {
   return CLabelFault::kNone;
 }
 
-bool IsCIdentifier(std::string_view text) { return CheckCLabel(text) == CLabelFault::kNone; }
-
 std::string CIdentifierFromPath(std::string_view path) {
   std::string_view base = BaseName(path);
   base.remove_suffix(Ending(path).size());

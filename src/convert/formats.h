@@ -58,8 +58,6 @@ enum class CLabelFault {
   kCompilersOwn,  // two underscores first, which C leaves to the compiler
 };
 CLabelFault CheckCLabel(std::string_view text);
-// True when CheckCLabel finds nothing wrong.
-bool IsCIdentifier(std::string_view text);
 // A file's base name (no directory, no last ending) made into a label that
 // CheckCLabel takes: other characters become '_', a leading digit gets a '_'
 // before it, leading underscores are cut to one, and a C keyword gets a '_'

@@ -3,29 +3,18 @@
 // are left, and their order decides what a crash between them leaves.
 #include "convert/write_pair.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
 
 namespace {
 
 std::size_t BaseStart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? 0 : slash + 1;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t base = BaseStart(path);
-  if (base == 0) {
-    return ".";
-  }
-  return base == 1 ? "/" : path.substr(0, base - 1);
 }
 
 // One spelling for one place, whether or not the file exists yet: the real
@@ -40,36 +29,16 @@ std::string CanonicalPath(const std::string& path) {
   return canonical;
 }
 
-void SyncDirectoryOf(const std::string& path) {
-  const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-}
-
 // Gives the file at `target` a second name beside it, named after it, so
 // that one left by a crash says what it holds. A second link leaves the
 // target's own name in place all along; where the file system has no links,
 // the file is moved aside instead, and the name is missing until the new
 // file takes it. False, with nothing changed, when neither works.
 bool KeepAside(const std::string& target, char (&kept)[PATH_MAX]) {
-  constexpr std::string_view kSuffix = ".quarnel-old-XXXXXX";
-  constexpr std::size_t kMaxNameBytes = 255;
-  const std::size_t base = BaseStart(target);
-  const std::string name = target.substr(0, base) +
-                           target.substr(base, kMaxNameBytes - kSuffix.size()) +
-                           std::string(kSuffix);
-  if (name.size() >= sizeof kept) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
   constexpr int kTries = 100;
   for (int tries = 0; tries < kTries; ++tries) {
-    std::memcpy(kept, name.c_str(), name.size() + 1);
-    const int fd = mkstemp(kept);
+    const int fd = CreateFileBeside(target, ".quarnel-old-XXXXXX", kept);
     if (fd < 0) {
-      kept[0] = '\0';
       return false;
     }
     // mkstemp finds a free name, but link() must create the name itself.

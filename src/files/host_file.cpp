@@ -56,14 +56,6 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The path that a write must replace: the target itself, or the file at the
 // end of its chain of links. That file need not exist yet: a save through a
 // dangling link creates it, and the link stays a link.
@@ -176,15 +168,11 @@ bool FileExists(std::string_view name) {
 }
 
 bool WriteFileAtomically(std::string_view name, const void* data, std::size_t size) {
-  return WritePathAtomically(HostPath(name), data, size);
+  PendingWrite pending;
+  return PrepareWrite(HostPath(name), data, size, pending) && CommitWrite(pending);
 }
 
 void SetFileKeeper(const FileKeeper& keeper) { gFileKeeper = keeper; }
-
-bool WritePathAtomically(const std::string& path, const void* data, std::size_t size) {
-  PendingWrite pending;
-  return PrepareWrite(path, data, size, pending) && CommitWrite(pending);
-}
 
 bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
                   PendingWrite& pending, bool followLinks) {
@@ -213,25 +201,8 @@ bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
     return false;
   }
 
-  // Beside the target, so that the rename stays on one file system, and named
-  // after it, so that a temporary left by a killed process says what it was.
-  // The name is cut where it would pass the file system's limit.
-  constexpr std::string_view kSuffix = ".quarnel-XXXXXX";
-  constexpr std::size_t kMaxNameBytes = 255;
-  const std::size_t slash = target.rfind('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string temp = DirectoryOf(target) + "/" +
-                           base.substr(0, kMaxNameBytes - kSuffix.size()) + std::string(kSuffix);
-  if (temp.size() >= sizeof pending.tempPath) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
-  // The template is in place before the file exists: a signal handler that
-  // removes it then finds no file, which is harmless.
-  std::memcpy(pending.tempPath, temp.c_str(), temp.size() + 1);
-  const int fd = mkstemp(pending.tempPath);
+  const int fd = CreateFileBeside(target, ".quarnel-XXXXXX", pending.tempPath);
   if (fd < 0) {
-    pending.tempPath[0] = '\0';
     return false;
   }
   bool ok = WriteAll(fd, data, size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
@@ -278,12 +249,7 @@ bool CommitWrite(PendingWrite& pending, bool mayReplace) {
     }
   }
   pending.tempPath[0] = '\0';
-  // Make the rename itself durable; a failure here no longer risks the data.
-  const int dirFd = open(DirectoryOf(pending.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  SyncDirectoryOf(pending.target);
   return true;
 }
 
@@ -319,4 +285,39 @@ bool RemoveFile(const std::string& path) {
     gFileKeeper.forget(path);
   }
   return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  const int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
+int CreateFileBeside(const std::string& target, std::string_view suffix, char (&path)[PATH_MAX]) {
+  constexpr std::size_t kMaxNameBytes = 255;
+  const std::size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string name = DirectoryOf(target) + "/" +
+                           base.substr(0, kMaxNameBytes - suffix.size()) + std::string(suffix);
+  if (name.size() >= sizeof path) {
+    path[0] = '\0';
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(path, name.c_str(), name.size() + 1);
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    path[0] = '\0';
+  }
+  return fd;
 }

@@ -36,8 +36,6 @@ bool ReadRegularFile(const std::string& path, uint8_t* into, std::size_t capacit
 // the target is exactly as it was. An existing target must be a regular file
 // that opens for writing; a link is followed and the file keeps its mode.
 bool WriteFileAtomically(std::string_view name, const void* data, std::size_t size);
-// The same for a host path, taken as it is.
-bool WritePathAtomically(const std::string& path, const void* data, std::size_t size);
 
 // Where a host whose file system does not outlast the program (the browser's,
 // in memory) keeps each file as well. `keep` is called by a commit with the
@@ -86,3 +84,17 @@ void AbandonWrite(PendingWrite& pending);
 bool MoveFileNoReplace(const std::string& from, const std::string& to);
 // Removes the file; a file kept elsewhere is forgotten there too.
 bool RemoveFile(const std::string& path);
+
+// The directory a host path names its file in: "." for a bare name.
+std::string DirectoryOf(const std::string& path);
+// Makes a rename or removal in the directory of `path` durable. A failure is
+// ignored: the data is on disk already.
+void SyncDirectoryOf(const std::string& path);
+// Creates an empty file beside `target`, for a rename to move into place: in
+// its directory, so that the rename stays on one file system, and named after
+// it with `suffix` (which ends in XXXXXX), so that one left by a killed process
+// says what it was. The name is cut where it would pass the file system's
+// limit. It is in `path` before the file exists, so that a signal handler that
+// removes it then finds no file, which is harmless. The open descriptor, or -1
+// with `path` empty.
+int CreateFileBeside(const std::string& target, std::string_view suffix, char (&path)[PATH_MAX]);

@@ -147,7 +147,7 @@ std::string RecoveryFileOwner(std::string_view bytes) {
 
 bool WriteRecoveryFile(RecoveryFile& file, const std::string& bytes) {
   struct stat locked {};
-  if (file.lockFd >= 0 && StillHeld(file)) {
+  if (StillHeld(file)) {
     const int fd = WriteLocked(file.name, bytes, &file, locked);
     if (fd >= 0) {
       close(file.lockFd);

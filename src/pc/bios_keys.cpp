@@ -114,5 +114,5 @@ bool ChordTextIsTyping(char unmodified, const char* text) {
     return false;
   }
   const auto typed = static_cast<uint8_t>(text[0]);
-  return unmodified == 0 || AsciiUpper(typed) != AsciiUpper(static_cast<uint8_t>(unmodified));
+  return unmodified == 0 || !AsciiEqualIgnoringCase(typed, static_cast<uint8_t>(unmodified));
 }

@@ -76,9 +76,10 @@ struct SdlPcState {
 
   char reason[kReasonBytes] = {};
 
-  // On X the layer waits itself, in poll() on the X connection and on a pipe
-  // that its SIGINT/SIGTERM/SIGHUP handler writes to (see NextEvent).
-  int xConnection = -1;
+  // On X and Wayland the layer waits itself, in poll() on the display's
+  // connection and on a pipe that its SIGINT/SIGTERM/SIGHUP handler writes
+  // to (see NextEvent); -1 while it does not.
+  int connection = -1;
   // On X, Xlib's I/O error handler is the layer's while the window is open:
   // Xlib's own ends the program before the layer hears of the broken
   // connection. Xlib's function is taken through SDL from the library SDL
@@ -86,12 +87,11 @@ struct SdlPcState {
   void* xLibrary = nullptr;
   XlibIoHandler (*xSetIoErrorHandler)(XlibIoHandler) = nullptr;
   XlibIoHandler previousXIoHandler = nullptr;
-  // On Wayland the same, on the display's connection. The client library is
-  // SDL's, already loaded by it; the layer takes two of its functions.
+  // On Wayland the display, whose client library keeps the error of a broken
+  // connection. The library is SDL's, already loaded by it; the layer takes
+  // two of its functions, for the connection and the error.
   wl_display* waylandDisplay = nullptr;
-  int waylandConnection = -1;
   void* waylandLibrary = nullptr;
-  int (*waylandFd)(wl_display*) = nullptr;
   int (*waylandError)(wl_display*) = nullptr;
   int signalPipe[2] = {-1, -1};
   volatile sig_atomic_t signalled = 0;
@@ -100,11 +100,6 @@ struct SdlPcState {
   struct sigaction previousTerm {};
   struct sigaction previousHup {};
   bool catchingHup = false;  // false when SIGHUP was ignored (nohup)
-
-  // The connection to the display broke (SDL says so with SDL_QUIT, as for
-  // the close button); what the system said about it.
-  bool displayLost = false;
-  int displayErrno = 0;
 
   // The window's title, kept for a window opened later.
   char title[kTitleBytes] = "Quarnel";
@@ -167,9 +162,9 @@ void StopOwnWaiting();
 // SIGINT and SIGTERM arrive as Esc; true when one was taken. SIGHUP ends
 // the program (EndForFault).
 bool TakeSignal();
-// Called at SDL_QUIT: whether the connection to the display is broken, noted
-// in gSdl.displayLost. SDL sends the same event for the close button.
-bool CheckDisplayLost();
+// Called at SDL_QUIT, which SDL sends for the close button too: ends the
+// program (EndForLostDisplay) when the connection to the display is broken.
+void EndIfDisplayLost();
 // Ends the program when the PC cannot go on: the fault handler's line (or
 // "Quarnel WHAT" without one), then exit code 1, with nothing shown or
 // closed. `what` completes the sentence "Quarnel ...".

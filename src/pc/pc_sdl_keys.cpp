@@ -143,7 +143,7 @@ void TranslateEvent(const SDL_Event& event) {
       // The close button and SIGINT/SIGTERM: Esc makes the editor ask about
       // unsaved work the way it does for the key. SDL says the same when the
       // connection to the display breaks, and then nothing can be asked.
-      if (CheckDisplayLost()) EndForLostDisplay(gSdl.displayErrno);
+      EndIfDisplayLost();
       PushChar(kKeyEsc);
       break;
     case SDL_WINDOWEVENT:

@@ -69,18 +69,19 @@ bool KeyHeld() {
 }
 
 // Taken from the client library SDL itself uses, through SDL, so that the
-// layer needs neither Wayland's headers nor a link of its own.
-bool LoadWaylandClient() {
+// layer needs neither Wayland's headers nor a link of its own. The display's
+// connection, or -1 without the library.
+int LoadWaylandClient(wl_display* display) {
   gSdl.waylandLibrary = SDL_LoadObject("libwayland-client.so.0");
-  if (gSdl.waylandLibrary == nullptr) return false;
-  gSdl.waylandFd = reinterpret_cast<int (*)(wl_display*)>(
+  if (gSdl.waylandLibrary == nullptr) return -1;
+  const auto connectionOf = reinterpret_cast<int (*)(wl_display*)>(
       SDL_LoadFunction(gSdl.waylandLibrary, "wl_display_get_fd"));
   gSdl.waylandError = reinterpret_cast<int (*)(wl_display*)>(
       SDL_LoadFunction(gSdl.waylandLibrary, "wl_display_get_error"));
-  if (gSdl.waylandFd != nullptr && gSdl.waylandError != nullptr) return true;
+  if (connectionOf != nullptr && gSdl.waylandError != nullptr) return connectionOf(display);
   SDL_UnloadObject(gSdl.waylandLibrary);
   gSdl.waylandLibrary = nullptr;
-  return false;
+  return -1;
 }
 
 // Called by Xlib when the connection to the X server breaks, in place of its
@@ -119,7 +120,7 @@ void ReleaseXIoErrors() {
 
 }  // namespace
 
-bool OwnWaiting() { return gSdl.xConnection >= 0 || gSdl.waylandConnection >= 0; }
+bool OwnWaiting() { return gSdl.connection >= 0; }
 
 void StartOwnWaiting() {
   SDL_SysWMinfo info;
@@ -128,8 +129,14 @@ void StartOwnWaiting() {
       (info.subsystem != SDL_SYSWM_X11 && info.subsystem != SDL_SYSWM_WAYLAND)) {
     return;
   }
-  if (info.subsystem == SDL_SYSWM_X11) CatchXIoErrors();
-  if (info.subsystem == SDL_SYSWM_WAYLAND && !LoadWaylandClient()) return;
+  int connection = -1;
+  if (info.subsystem == SDL_SYSWM_X11) {
+    CatchXIoErrors();
+    connection = ConnectionNumber(info.info.x11.display);
+  } else {
+    connection = LoadWaylandClient(info.info.wl.display);
+    if (connection < 0) return;
+  }
   if (pipe(gSdl.signalPipe) != 0) {
     gSdl.signalPipe[0] = gSdl.signalPipe[1] = -1;
     return;
@@ -145,12 +152,8 @@ void StartOwnWaiting() {
   sigaction(SIGHUP, nullptr, &gSdl.previousHup);
   gSdl.catchingHup = gSdl.previousHup.sa_handler != SIG_IGN;
   if (gSdl.catchingHup) sigaction(SIGHUP, &action, nullptr);
-  if (info.subsystem == SDL_SYSWM_X11) {
-    gSdl.xConnection = ConnectionNumber(info.info.x11.display);
-  } else {
-    gSdl.waylandDisplay = info.info.wl.display;
-    gSdl.waylandConnection = gSdl.waylandFd(gSdl.waylandDisplay);
-  }
+  if (info.subsystem == SDL_SYSWM_WAYLAND) gSdl.waylandDisplay = info.info.wl.display;
+  gSdl.connection = connection;
 }
 
 void StopOwnWaiting() {
@@ -165,8 +168,7 @@ void StopOwnWaiting() {
     close(fd);
     fd = -1;
   }
-  gSdl.xConnection = -1;
-  gSdl.waylandConnection = -1;
+  gSdl.connection = -1;
   gSdl.waylandDisplay = nullptr;
   if (gSdl.waylandLibrary != nullptr) SDL_UnloadObject(gSdl.waylandLibrary);
   gSdl.waylandLibrary = nullptr;
@@ -192,13 +194,10 @@ bool TakeSignal() {
 
 // On X a broken connection never gets this far: Xlib calls OnXIoError.
 // Wayland's client library keeps the error instead.
-bool CheckDisplayLost() {
-  if (gSdl.waylandDisplay == nullptr) return false;
+void EndIfDisplayLost() {
+  if (gSdl.waylandDisplay == nullptr) return;
   const int error = gSdl.waylandError(gSdl.waylandDisplay);
-  if (error == 0) return false;
-  gSdl.displayLost = true;
-  gSdl.displayErrno = error;
-  return true;
+  if (error != 0) EndForLostDisplay(error);
 }
 
 void EndForFault(const char* what) {
@@ -241,14 +240,13 @@ int NextEvent(SDL_Event& event, int timeoutMs) {
     if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) <= 0) break;
   }
   if (TakeSignal()) return 0;
-  if (gSdl.waylandConnection >= 0 && KeyHeld()) {
+  if (gSdl.waylandDisplay != nullptr && KeyHeld()) {
     const int waitMs = timeoutMs < 0 ? kHeldKeyWaitMs : std::min(timeoutMs, kHeldKeyWaitMs);
     const bool got = SDL_WaitEventTimeout(&event, waitMs) != 0;
     TakeSignal();
     return got ? 1 : 0;
   }
-  const int connection = gSdl.xConnection >= 0 ? gSdl.xConnection : gSdl.waylandConnection;
-  pollfd fds[2] = {{connection, POLLIN, 0}, {gSdl.signalPipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{gSdl.connection, POLLIN, 0}, {gSdl.signalPipe[0], POLLIN, 0}};
   poll(fds, 2, timeoutMs);
   TakeSignal();
   return SDL_PollEvent(&event) ? 1 : 0;
@@ -285,14 +283,12 @@ using sdl_pc::TranslateEvent;
 // would be replaced at once, and a show per key typed ahead, each a round
 // trip to the X server, made working through a burst of keys three times
 // slower.
-namespace {
-
-// Waits until a byte is queued or the clock reaches deadlineMs (kNeverDue:
-// as long as it takes); true when a byte is queued. Events are taken one at
+//
+// Events are taken one at
 // a time and only until a byte is queued, past the deadline too: a flood of
 // keys typed ahead waits in SDL's queue, not in the layer's small one, which
 // it would overflow.
-bool WaitForBytes(int64_t deadlineMs) {
+bool WaitForKeyUntil(int64_t deadlineMs) {
   if (gSdl.keyCount > 0) return true;
   bool current = false;  // shown, nothing drawn since
   while (gSdl.keyCount == 0) {
@@ -333,14 +329,10 @@ bool WaitForBytes(int64_t deadlineMs) {
   return true;
 }
 
-}  // namespace
-
 uint8_t ReadKeyByte() {
-  WaitForBytes(kNeverDue);
+  WaitForKeyUntil(kNeverDue);
   return PopKey();
 }
-
-bool WaitForKeyUntil(int64_t deadlineMs) { return WaitForBytes(deadlineMs); }
 
 // On the performance counter, as WaitMs is: SDL_GetTicks64 rounds each
 // reading its own way, so that 60 of its milliseconds can pass in 58 ms and

@@ -313,12 +313,11 @@ bool OpenPicture() {
     if (ShowAll()) return true;
     KeepReason("");
   }
-  // SDL's message for the surface, if any, until the renderer says better.
-  char surfaceReason[sdl_pc::kReasonBytes];
-  SDL_strlcpy(surfaceReason, gSdl.reason, sizeof surfaceReason);
+  // SDL's message for the surface, if any, kept in gSdl.reason until the
+  // renderer says better.
   SDL_ClearError();
   if (OpenRenderer() && ShowAllRendered()) return true;
-  if (*SDL_GetError() == '\0' && *surfaceReason != '\0') SDL_SetError("%s", surfaceReason);
+  if (*SDL_GetError() == '\0' && *gSdl.reason != '\0') SDL_SetError("%s", gSdl.reason);
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   char nothing[sdl_pc::kReasonBytes];
   SDL_snprintf(nothing, sizeof nothing, "%sSDL could not make the window's renderer%s%s%s",

@@ -39,23 +39,26 @@ constexpr NavKey kNavKeys[] = {
     {"ArrowDown", "Numpad2", NamedKey::kDown},   {"PageDown", "Numpad3", NamedKey::kPageDown},
     {"Insert", "Numpad0", NamedKey::kInsert},    {"Delete", "NumpadDecimal", NamedKey::kDelete}};
 
-// A letter key by what it types (the layout's letter, as SDL names it on the
-// desktop), or by its place when it types no ASCII letter (Alt on a Mac).
-int LetterIndex(std::string_view key, std::string_view code) {
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') return key[0] - 'a';
-  if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return key[0] - 'A';
+// The letter a key's place names ("KeyA" is 0), or -1 for another key.
+int LetterOfCode(std::string_view code) {
   if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
     return code[3] - 'A';
   }
   return -1;
 }
 
+// A letter key by what it types (the layout's letter, as SDL names it on the
+// desktop), or by its place when it types no ASCII letter (Alt on a Mac).
+int LetterIndex(std::string_view key, std::string_view code) {
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') return key[0] - 'a';
+  if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return key[0] - 'A';
+  return LetterOfCode(code);
+}
+
 // What a key types without Alt and Ctrl, where its code says so: letters and
 // digits; 0 for any other key, whose character depends on the layout.
 char UnmodifiedOf(std::string_view code) {
-  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
-    return static_cast<char>(code[3] - 'A' + 'a');
-  }
+  if (const int letter = LetterOfCode(code); letter >= 0) return static_cast<char>('a' + letter);
   if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') {
     return code[5];
   }
@@ -112,16 +115,12 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   const KeyPress press = PressOf(*event);
   const std::string_view key = event->key;
   // Option on a Mac makes characters with Alt alone (Option+Shift+7 is '\'
-  // on a German Mac): the character wins when it is not the key's own.
-  // AltGr on Windows comes as Ctrl and Alt together, which is no chord.
-  const char text[2] = {key.size() == 1 ? key[0] : '\0', '\0'};
-  if (press.alt && !press.ctrl && ChordTextIsTyping(UnmodifiedOf(event->code), text)) {
-    const auto c = static_cast<uint8_t>(text[0]);
-    PushKeys(&c, 1);
-    WakeKeyWait();
-    return EM_TRUE;
-  }
-  const KeyBytes out = TranslateKeyPress(press);
+  // on a German Mac): the character wins when it is not the key's own, and
+  // the chord is then no key of the editor's. AltGr on Windows comes as Ctrl
+  // and Alt together, which is no chord.
+  const bool altTypes =
+      press.alt && !press.ctrl && ChordTextIsTyping(UnmodifiedOf(event->code), event->key);
+  const KeyBytes out = altTypes ? KeyBytes{} : TranslateKeyPress(press);
   if (out.toggleFullScreen) ToggleFullScreen();
   PushKeys(out.bytes, out.count);
   // The event's text: one character, or a name such as "Shift" or "Dead".

@@ -26,12 +26,18 @@ void MoveChar(int delta) {
   gEditor.currentChar = static_cast<uint16_t>((gEditor.currentChar + delta) & 0xFF);
 }
 
+// The set differs from its file: the mark of unsaved work, which makes the
+// recovery copy due.
+void MarkUnsaved() {
+  gEditor.modified = true;
+  NoteUnsavedEdit();
+}
+
 // Every edit of the set starts here: the snapshot of the set as it was, and
 // the mark of unsaved work.
 CharSet& BeginEdit() {
   UndoPush(gEditor.undo, *gEditor.charSet);
-  gEditor.modified = true;
-  NoteUnsavedEdit();
+  MarkUnsaved();
   return *gEditor.charSet;
 }
 
@@ -172,8 +178,7 @@ void KeyByte(uint8_t key) {
     case kKeyBackspace:
       if (UndoPop(gEditor.undo, *gEditor.charSet)) {
         // The set differs from the file again, whatever it held before.
-        gEditor.modified = true;
-        NoteUnsavedEdit();
+        MarkUnsaved();
         RedrawViews();
         ShowStatus("Undid Changes");
       } else {

@@ -96,10 +96,10 @@ TEST(CNames, FileNamesBecomeValidIdentifiers) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CIdentifierFromPath(c.path), c.label) << c.path;
-    EXPECT_TRUE(IsCIdentifier(CIdentifierFromPath(c.path))) << c.path;
+    EXPECT_EQ(CheckCLabel(CIdentifierFromPath(c.path)), CLabelFault::kNone) << c.path;
   }
   for (const char* bad : {"", "1a", "a-b", "static", "a b"}) {
-    EXPECT_FALSE(IsCIdentifier(bad)) << bad;
+    EXPECT_NE(CheckCLabel(bad), CLabelFault::kNone) << bad;
   }
   EXPECT_EQ(HeaderPathFor("out/font.c"), "out/font.h");
   EXPECT_EQ(HeaderPathFor("a.b/font"), "a.b/font.h");
@@ -126,7 +126,7 @@ TEST(CNames, LabelsThatCWouldRefuse) {
       "_Pragma", "asm"};
   for (const char* keyword : keywords) {
     EXPECT_EQ(CheckCLabel(keyword), CLabelFault::kKeyword) << keyword;
-    EXPECT_FALSE(IsCIdentifier(keyword)) << keyword;
+    EXPECT_NE(CheckCLabel(keyword), CLabelFault::kNone) << keyword;
   }
   struct Case {
     const char* label;
