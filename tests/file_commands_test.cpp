@@ -277,8 +277,9 @@ TEST_F(FileCommands, AFailedSaveKeepsTheState) {
   Keys("sKEEP\r");
   Edit();
   const Rows fileLine = FileLineRows();
-  for (const char* typed : {"NODIR\\FONT.QNL", "DIR.QNL", "KEEP.QNL\\X"}) {
-    KeysWithDeletes("s", 8, std::string(typed) + "\r");
+  // A directory at the name brings the question; Y then fails the save.
+  for (const char* typed : {"NODIR\\FONT.QNL\r", "DIR.QNL\r1y", "KEEP.QNL\\X\r"}) {
+    KeysWithDeletes("s", 8, typed);
     EXPECT_TRUE(StatusShows("\"Save\" Failed Or Aborted")) << typed;
     EXPECT_EQ(gEditor.fileName, "KEEP.QNL") << typed;
     EXPECT_TRUE(FileLineRows() == fileLine) << typed;
@@ -337,6 +338,45 @@ TEST_F(FileCommands, SaveOverAReadOnlyFileFailsAfterYes) {
                  "something was left beside the files");
     return checks.failures;
   }));
+}
+
+// The question comes for anything at the name, whether the editor may read
+// it or not; N then leaves it as it was. The user is unprivileged, so that
+// permission bits count: a file it may write but not read, a link in a
+// sticky directory to another user's file, a link that leads nowhere, a
+// FIFO and a directory.
+TEST_F(FileCommands, AnythingAtTheNameBringsTheQuestion) {
+  ASSERT_EQ(chmod(dir->Path().c_str(), 0777), 0);
+  ASSERT_TRUE(WriteWholeFile("WO.QNL", "old"));
+  ASSERT_EQ(chown("WO.QNL", 65534, 65534), 0);
+  ASSERT_EQ(chmod("WO.QNL", 0200), 0);
+  ASSERT_EQ(mkdir("TMP", 01777), 0);
+  ASSERT_EQ(chmod("TMP", 01777), 0);
+  ASSERT_TRUE(WriteWholeFile("ROOTS", "old"));
+  ASSERT_EQ(chmod("ROOTS", 0600), 0);
+  ASSERT_EQ(symlink("../ROOTS", "TMP/LINK.QNL"), 0);
+  ASSERT_EQ(symlink("NOWHERE", "DANGLING.QNL"), 0);
+  ASSERT_EQ(mkfifo("FIFO.QNL", 0666), 0);
+  ASSERT_EQ(mkdir("DIR.QNL", 0777), 0);
+  Edit();
+  EXPECT_CHILD_PASSED(RunInChild(ChildSetup::kUnprivileged, 10, [&] {
+    ChildChecks checks;
+    for (const char* typed : {"WO", "TMP\\LINK", "DANGLING", "FIFO", "DIR"}) {
+      const std::string label = std::string(typed) + ": ";
+      Keys(std::string("s") + typed + "\r1n");
+      checks.Check(ScriptDone() && !gPc.scriptOverrun, label + "no question came");
+      checks.Check(StatusShows("\"Save\" Failed Or Aborted"), label + "the save did not stop");
+    }
+    checks.Check(DirEntries(".") == std::vector<std::string>{"DANGLING.QNL", "DIR.QNL", "FIFO.QNL",
+                                                             "ROOTS", "TMP", "WO.QNL"},
+                 "a file was made or removed");
+    checks.Check(DirEntries("TMP") == std::vector<std::string>{"LINK.QNL"},
+                 "a file was made beside the link");
+    checks.Check(gEditor.modified && gEditor.fileName.empty(), "the work counts as saved");
+    return checks.failures;
+  }));
+  EXPECT_EQ(FileBytes("WO.QNL"), "old");
+  EXPECT_EQ(FileBytes("ROOTS"), "old");
 }
 
 }  // namespace

@@ -211,9 +211,10 @@ struct ExistsCase {
   bool exists;
 };
 
-// Runs in a child so that a test that blocks (a FIFO opened without
-// O_NONBLOCK) ends as a failure instead of a hang.
-TEST_F(SetFile, OnlyReadableRegularFilesExist) {
+// Anything at the name exists, whatever it is and wherever a link leads: a
+// save asks before it goes there. Runs in a child so that a test that blocks
+// (a FIFO opened) ends as a failure instead of a hang.
+TEST_F(SetFile, AnythingAtTheNameExists) {
   ASSERT_TRUE(WriteWholeFile("FONT.QNL", "x"));
   ASSERT_TRUE(WriteWholeFile("EMPTY", ""));
   ASSERT_TRUE(WriteWholeFile("RO.QNL", "x"));
@@ -237,18 +238,18 @@ TEST_F(SetFile, OnlyReadableRegularFilesExist) {
       {"GFX\\FONT.QNL", true},
       {"C:GFX\\FONT.QNL", true},
       {"font.qnl", false},
-      {"DANGLING.QNL", false},
-      {"DIR.QNL", false},
-      {"DIRLINK.QNL", false},
-      {"FIFO.QNL", false},
-      {"FIFOLINK.QNL", false},
-      {"/dev/null", false},
-      {"\\dev\\null", false},
+      {"DANGLING.QNL", true},
+      {"DIR.QNL", true},
+      {"DIRLINK.QNL", true},
+      {"FIFO.QNL", true},
+      {"FIFOLINK.QNL", true},
+      {"/dev/null", true},
+      {"\\dev\\null", true},
       {"MISSING.QNL", false},
       {"FONT.QNL\\X", false},
       {"", false},
       {"C:", false},
-      {".", false},
+      {".", true},
   };
   EXPECT_CHILD_PASSED(RunInChild(ChildSetup::kAsIs, 10, [&] {
     ChildChecks checks;
@@ -261,8 +262,10 @@ TEST_F(SetFile, OnlyReadableRegularFilesExist) {
   }));
 }
 
-// Root reads anything, so the check runs as an unprivileged user.
-TEST_F(SetFile, AFileThatCannotBeReadDoesNotExist) {
+// A file the user may not read is still there, and a save over it would
+// replace it: it exists. Root reads anything, so the check runs as an
+// unprivileged user.
+TEST_F(SetFile, AFileThatCannotBeReadExists) {
   ASSERT_EQ(chmod(dir->Path().c_str(), 0777), 0);
   ASSERT_TRUE(WriteWholeFile("SECRET.QNL", "x"));
   ASSERT_TRUE(WriteWholeFile("WO.QNL", "x"));
@@ -272,8 +275,8 @@ TEST_F(SetFile, AFileThatCannotBeReadDoesNotExist) {
   ASSERT_EQ(chmod("RO.QNL", 0444), 0);
   EXPECT_CHILD_PASSED(RunInChild(ChildSetup::kUnprivileged, 10, [] {
     ChildChecks checks;
-    checks.Check(!FileExists("SECRET.QNL"), "a file without any permission exists");
-    checks.Check(!FileExists("WO.QNL"), "a write-only file exists");
+    checks.Check(FileExists("SECRET.QNL"), "a file without any permission does not exist");
+    checks.Check(FileExists("WO.QNL"), "a write-only file does not exist");
     checks.Check(FileExists("RO.QNL"), "a read-only file does not exist");
     return checks.failures;
   }));

@@ -56,26 +56,127 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-// The path that a write must replace: the target itself, or the file at the
-// end of its chain of links. That file need not exist yet: a save through a
-// dangling link creates it, and the link stays a link.
-std::string ResolveTarget(const std::string& path) {
-  constexpr int kMaxLinks = 40;  // as the kernel's own limit; a loop then fails
-  std::string at = path;
-  for (int links = 0; links < kMaxLinks; ++links) {
-    struct stat info {};
-    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      break;
+#ifndef __EMSCRIPTEN__
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Where a file opened by descriptor lives, as the kernel found it: the name
+// at the end of the links it followed, not one pieced together from them.
+bool KernelPathOf(int fd, std::string& path) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char text[PATH_MAX];
+  const ssize_t n = readlink(link, text, sizeof text);
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof text)) {
+    if (n >= 0) {
+      errno = ENAMETOOLONG;
     }
-    char text[PATH_MAX];
-    const ssize_t n = readlink(at.c_str(), text, sizeof text);
-    if (n <= 0 || n == static_cast<ssize_t>(sizeof text)) {
-      break;
-    }
-    const std::string next(text, static_cast<std::size_t>(n));
-    at = next[0] == '/' ? next : DirectoryOf(at) + "/" + next;
+    return false;
   }
-  return at;
+  path.assign(text, static_cast<std::size_t>(n));
+  return true;
+}
+#endif
+
+// False, with errno 0, which callers word as "not a regular file", for
+// anything a write must not replace.
+bool IsRegular(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) {
+    return true;
+  }
+  errno = 0;
+  return false;
+}
+
+// What a write through `path` must replace. The kernel follows the links, so
+// that it alone decides which it may follow (fs.protected_symlinks, its limit
+// on chains); a link it refuses fails the write with its reason, as it fails
+// cp. The file found must be a regular file that opens for writing: a
+// read-only file stays as it is. A dangling link the kernel follows has its
+// file created there, as open(O_CREAT) would; the link stays a link.
+// `existing` is what was at the target, when `pending.targetExisted`.
+bool FindTarget(const std::string& path, PendingWrite& pending, struct stat& existing) {
+#ifdef __EMSCRIPTEN__
+  // The page's one folder holds no links: the name is the file.
+  pending.target = path;
+  if (lstat(path.c_str(), &existing) != 0) {
+    return errno == ENOENT;
+  }
+  if (!IsRegular(existing)) {
+    return false;
+  }
+  const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0) {
+    return false;
+  }
+  close(probe);
+  pending.targetExisted = true;
+  pending.targetDevice = existing.st_dev;
+  pending.targetInode = existing.st_ino;
+  return true;
+#else
+  int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) {
+    struct stat atName {};
+    if (errno != ENOENT || lstat(path.c_str(), &atName) != 0) {
+      // Nothing at all at the name: a new file, in the directory the kernel
+      // finds for it at the rename.
+      if (errno == ENOENT) {
+        pending.target = path;
+        return true;
+      }
+      return false;
+    }
+    if (!S_ISLNK(atName.st_mode)) {
+      errno = ENOENT;
+      return false;
+    }
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      return false;
+    }
+    pending.createdTarget = true;
+  }
+  struct stat reached {};
+  bool ok = fstat(fd, &reached) == 0 && IsRegular(reached);
+  pending.targetDevice = reached.st_dev;
+  pending.targetInode = reached.st_ino;
+  if (ok && !pending.createdTarget) {
+    const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    ok = probe >= 0 && fstat(probe, &opened) == 0;
+    if (probe >= 0) {
+      close(probe);
+    }
+    if (ok && !SameFile(opened, reached)) {
+      errno = ESTALE;
+      ok = false;
+    }
+  }
+  struct stat atName {};
+  if (ok && lstat(path.c_str(), &atName) == 0 && !S_ISLNK(atName.st_mode)) {
+    pending.target = path;
+  } else if (ok) {
+    ok = KernelPathOf(fd, pending.target);
+  }
+  // The kernel's name for the file must lead to that very file, not to one
+  // put there since.
+  struct stat atTarget {};
+  if (ok && (lstat(pending.target.c_str(), &atTarget) != 0 || !SameFile(atTarget, reached))) {
+    errno = ESTALE;
+    ok = false;
+  }
+  const int savedErrno = errno;
+  close(fd);
+  errno = savedErrno;
+  if (!ok) {
+    return false;
+  }
+  existing = reached;
+  pending.targetExisted = true;
+  return true;
+#endif
 }
 
 // The rename without replacing. Where the file system does not take the
@@ -103,6 +204,55 @@ bool RenameNoReplace(const char* from, const std::string& to) {
     return false;
   }
   return rename(from, to.c_str()) == 0;
+}
+
+// The file that replaces another keeps its owner and group where the writer
+// may give them (root writing a user's file leaves it the user's); else it is
+// the writer's. The old permission bits carry over, but never setuid, setgid
+// or sticky, which would then apply to a program of someone else's making;
+// and the group's bits go when the group could not be kept, since they were
+// granted to that group.
+bool TakeOwner(int fd, const struct stat& old, mode_t& mode) {
+  struct stat made {};
+  if (fstat(fd, &made) != 0) {
+    return false;
+  }
+  if (made.st_uid != old.st_uid && fchown(fd, old.st_uid, old.st_gid) == 0) {
+    return true;
+  }
+  if (made.st_gid != old.st_gid && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(070);
+  }
+  return true;
+}
+
+// Whether the write may still rename over its target: the name leads to the
+// file it led to when the write began, and that file is still at the target;
+// or, where nothing was there, still nothing is. ESTALE otherwise.
+bool StillTheTarget(const PendingWrite& pending) {
+  struct stat atTarget {};
+  if (lstat(pending.target.c_str(), &atTarget) != 0) {
+    if (errno == ENOENT && !pending.targetExisted) {
+      return true;
+    }
+    errno = ESTALE;
+    return false;
+  }
+  if (!pending.targetExisted || atTarget.st_dev != pending.targetDevice ||
+      atTarget.st_ino != pending.targetInode) {
+    errno = ESTALE;
+    return false;
+  }
+#ifndef __EMSCRIPTEN__
+  if (pending.name != pending.target) {
+    struct stat atName {};
+    if (stat(pending.name.c_str(), &atName) != 0 || !SameFile(atName, atTarget)) {
+      errno = ESTALE;
+      return false;
+    }
+  }
+#endif
+  return true;
 }
 
 mode_t NewFileMode() {
@@ -163,8 +313,9 @@ bool ReadRegularFile(const std::string& path, uint8_t* into, std::size_t capacit
 }
 
 bool FileExists(std::string_view name) {
-  const int fd = OpenRegularFile(HostPath(name));
-  return fd >= 0 && close(fd) == 0;
+  const std::string path = HostPath(name);
+  struct stat info {};
+  return !path.empty() && lstat(path.c_str(), &info) == 0;
 }
 
 bool WriteFileAtomically(std::string_view name, const void* data, std::size_t size) {
@@ -178,40 +329,50 @@ bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
                   PendingWrite& pending, bool followLinks) {
   pending = PendingWrite{};
   if (path.empty()) {
+    errno = ENOENT;
     return false;
   }
-  const std::string target = followLinks ? ResolveTarget(path) : path;
-
-  mode_t mode = NewFileMode();
-  struct stat info {};
-  if ((followLinks ? stat(target.c_str(), &info) : lstat(target.c_str(), &info)) == 0) {
-    // Replace only what could have been written in place: a regular file
-    // that opens for writing. A read-only file stays as it is.
-    if (!S_ISREG(info.st_mode)) {
+  pending.name = path;
+  struct stat existing {};
+  if (followLinks) {
+    if (!FindTarget(path, pending, existing)) {
+      AbandonWrite(pending);  // a file it made at the end of a link goes again
       return false;
     }
-    const int probe =
-        open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
-    if (probe < 0) {
+  } else {
+    pending.target = path;
+    if (lstat(path.c_str(), &existing) == 0) {
+      if (!IsRegular(existing)) {
+        return false;
+      }
+      const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+      if (probe < 0) {
+        return false;
+      }
+      close(probe);
+      pending.targetExisted = true;
+      pending.targetDevice = existing.st_dev;
+      pending.targetInode = existing.st_ino;
+    } else if (errno != ENOENT) {
       return false;
     }
-    close(probe);
-    mode = info.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    return false;
   }
 
-  const int fd = CreateFileBeside(target, ".quarnel-XXXXXX", pending.tempPath);
+  const int fd = CreateFileBeside(pending.target, ".quarnel-XXXXXX", pending.tempPath);
   if (fd < 0) {
+    AbandonWrite(pending);
     return false;
   }
-  bool ok = WriteAll(fd, data, size) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  // A file created in its place takes the umask's mode, as any new file.
+  const bool replaces = pending.targetExisted && !pending.createdTarget;
+  mode_t mode = replaces ? (existing.st_mode & 0777) : NewFileMode();
+  bool ok = WriteAll(fd, data, size) && (!replaces || TakeOwner(fd, existing, mode)) &&
+            fchmod(fd, mode) == 0 && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
   if (!ok) {
     AbandonWrite(pending);
     return false;
   }
-  pending.target = target;
   pending.data = data;
   pending.size = size;
   return true;
@@ -222,6 +383,13 @@ bool CommitWrite(PendingWrite& pending, bool mayReplace) {
     return false;
   }
   if (mayReplace) {
+    // The write and its flush take time: the rename goes only where the name
+    // still leads, and only over the file it led to then (or over nothing,
+    // when nothing was there).
+    if (!StillTheTarget(pending)) {
+      AbandonWrite(pending);
+      return false;
+    }
     // The keeper sees the new bytes while the old file is still in place, so
     // that its refusal leaves both as they were.
     const bool kept =
@@ -249,18 +417,28 @@ bool CommitWrite(PendingWrite& pending, bool mayReplace) {
     }
   }
   pending.tempPath[0] = '\0';
+  pending.createdTarget = false;
   SyncDirectoryOf(pending.target);
   return true;
 }
 
 void AbandonWrite(PendingWrite& pending) {
+  // The reason of the failure stays in errno for the caller's message.
+  const int savedErrno = errno;
   if (pending.tempPath[0] != '\0') {
-    // The reason of the failure stays in errno for the caller's message.
-    const int savedErrno = errno;
     unlink(pending.tempPath);
     pending.tempPath[0] = '\0';
-    errno = savedErrno;
   }
+  // The empty file made at the end of a dangling link goes again, unless
+  // something else has taken its name since.
+  struct stat atTarget {};
+  if (pending.createdTarget && lstat(pending.target.c_str(), &atTarget) == 0 &&
+      atTarget.st_dev == pending.targetDevice && atTarget.st_ino == pending.targetInode &&
+      atTarget.st_size == 0) {
+    unlink(pending.target.c_str());
+  }
+  pending.createdTarget = false;
+  errno = savedErrno;
 }
 
 bool MoveFileNoReplace(const std::string& from, const std::string& to) {

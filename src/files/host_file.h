@@ -2,6 +2,8 @@
 // the existence test, and a write that never destroys the previous file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +14,9 @@
 // backslash becomes the path separator. Nothing else changes.
 std::string HostPath(std::string_view name);
 
-// True only for a non-empty name of a regular file (or a link to one) that
-// opens for reading. Never blocks, whatever the name is.
+// True when anything at all has the name: a file of any kind, readable or
+// not, or a link, even one that leads nowhere. A save asks before it
+// replaces whatever this finds. Never blocks, whatever the name is.
 bool FileExists(std::string_view name);
 
 // Opens a host path for reading, without waiting: a FIFO or a device given as
@@ -34,7 +37,11 @@ bool ReadRegularFile(const std::string& path, uint8_t* into, std::size_t capacit
 // Writes the bytes to a new file beside the target, flushes it to disk and
 // renames it over the target. On any failure the temporary file is removed and
 // the target is exactly as it was. An existing target must be a regular file
-// that opens for writing; a link is followed and the file keeps its mode.
+// that opens for writing. A link is followed only where the kernel itself
+// follows it (fs.protected_symlinks, its limit on chains), and the file it
+// reaches is replaced in its own directory; the new file keeps the old one's
+// permission bits (never setuid, setgid or sticky) and, where the writer may
+// give them, its owner and group.
 bool WriteFileAtomically(std::string_view name, const void* data, std::size_t size);
 
 // Where a host whose file system does not outlast the program (the browser's,
@@ -58,7 +65,15 @@ void SetFileKeeper(const FileKeeper& keeper);
 // that a signal handler may remove it; it is empty when no temporary exists.
 struct PendingWrite {
   char tempPath[PATH_MAX] = {};
+  std::string name;    // the path as given
   std::string target;  // the file the rename replaces (links followed, if asked)
+  // What was at the target when the write began, for the check before the
+  // rename; and whether the write made it (at the end of a dangling link),
+  // so that a write that fails removes it again.
+  bool targetExisted = false;
+  bool createdTarget = false;
+  dev_t targetDevice = 0;
+  ino_t targetInode = 0;
   // The bytes written, for a FileKeeper: the caller's, left in place until
   // the commit.
   const void* data = nullptr;
