@@ -32,8 +32,15 @@ build: configure
 run: build
 	./$(BUILD_DIR)/quarnel
 
+# TEST_SKIP=fail makes a skipped test (one that needs root, say) fail the run,
+# as CI asks.
+TEST_SKIP ?= pass
+CHECK_SKIPS = if [ "$(TEST_SKIP)" = fail ] && grep -q "tests did not run" $(1)/ctest-output.log; then \
+  echo "test: a test was skipped, which counts as a failure here" >&2; exit 1; fi
+
 test: build $(WEB_TEST_MODULES)
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -O ctest-output.log
+	@$(call CHECK_SKIPS,$(BUILD_DIR))
 	@$(MAKE) --no-print-directory fuzz
 
 $(WEB_TEST_MODULES): tests/web/package-lock.json tests/web/package.json | deps
@@ -63,7 +70,8 @@ test-asan: deps
 	  -DQUARNEL_WERROR=$(WERROR) -DQUARNEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure -j $(JOBS) -LE 'wayland|browser'
+	  ctest --output-on-failure -j $(JOBS) -LE 'wayland|browser' -O ctest-output.log
+	@$(call CHECK_SKIPS,$(ASAN_DIR))
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/quarnel_bench*; do [ -x "$$b" ] && "$$b"; done
