@@ -89,6 +89,27 @@ bool IsRegular(const struct stat& info) {
   return false;
 }
 
+// The target as the name itself, never through a link: nothing, or a regular
+// file that opens for writing.
+bool TargetAtName(const std::string& path, PendingWrite& pending, struct stat& existing) {
+  pending.target = path;
+  if (lstat(path.c_str(), &existing) != 0) {
+    return errno == ENOENT;
+  }
+  if (!IsRegular(existing)) {
+    return false;
+  }
+  const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (probe < 0) {
+    return false;
+  }
+  close(probe);
+  pending.targetExisted = true;
+  pending.targetDevice = existing.st_dev;
+  pending.targetInode = existing.st_ino;
+  return true;
+}
+
 // What a write through `path` must replace. The kernel follows the links, so
 // that it alone decides which it may follow (fs.protected_symlinks, its limit
 // on chains); a link it refuses fails the write with its reason, as it fails
@@ -99,22 +120,7 @@ bool IsRegular(const struct stat& info) {
 bool FindTarget(const std::string& path, PendingWrite& pending, struct stat& existing) {
 #ifdef __EMSCRIPTEN__
   // The page's one folder holds no links: the name is the file.
-  pending.target = path;
-  if (lstat(path.c_str(), &existing) != 0) {
-    return errno == ENOENT;
-  }
-  if (!IsRegular(existing)) {
-    return false;
-  }
-  const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (probe < 0) {
-    return false;
-  }
-  close(probe);
-  pending.targetExisted = true;
-  pending.targetDevice = existing.st_dev;
-  pending.targetInode = existing.st_ino;
-  return true;
+  return TargetAtName(path, pending, existing);
 #else
   int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) {
@@ -334,28 +340,10 @@ bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
   }
   pending.name = path;
   struct stat existing {};
-  if (followLinks) {
-    if (!FindTarget(path, pending, existing)) {
-      AbandonWrite(pending);  // a file it made at the end of a link goes again
-      return false;
-    }
-  } else {
-    pending.target = path;
-    if (lstat(path.c_str(), &existing) == 0) {
-      if (!IsRegular(existing)) {
-        return false;
-      }
-      const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-      if (probe < 0) {
-        return false;
-      }
-      close(probe);
-      pending.targetExisted = true;
-      pending.targetDevice = existing.st_dev;
-      pending.targetInode = existing.st_ino;
-    } else if (errno != ENOENT) {
-      return false;
-    }
+  if (!(followLinks ? FindTarget(path, pending, existing)
+                    : TargetAtName(path, pending, existing))) {
+    AbandonWrite(pending);  // a file made at the end of a link goes again
+    return false;
   }
 
   const int fd = CreateFileBeside(pending.target, ".quarnel-XXXXXX", pending.tempPath);
