@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -109,6 +110,18 @@ TEST(MessageText, EscapesWhatATerminalWouldActOnAndKeepsText) {
   for (const Case& c : cases) {
     EXPECT_EQ(PrintableText(c.bytes), c.shown) << c.what;
   }
+}
+
+// A view that ends inside a character is cut short there, whatever bytes
+// follow it in memory.
+TEST(MessageText, AViewEndsWhereItsLengthSays) {
+  const std::string whole =
+      "a\xe2\x80\xa8"
+      "b\xf0\x9f\x98\x80";
+  EXPECT_EQ(PrintableText(std::string_view(whole).substr(0, 3)), "a\\xe2\\x80");
+  EXPECT_EQ(PrintableText(std::string_view(whole).substr(1, 2)), "\\xe2\\x80");
+  EXPECT_EQ(PrintableText(std::string_view(whole).substr(5, 3)), "\\xf0\\x9f\\x98");
+  EXPECT_EQ(PrintableText(std::string_view(whole).substr(4)), "b\xf0\x9f\x98\x80");
 }
 
 // The C library's UTF-8 decoder, an independent reading: the characters of
