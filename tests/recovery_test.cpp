@@ -395,6 +395,32 @@ TEST_F(Recovery, AnEarlierRunsCopyIsKeptUnderTheNextFreeName) {
   EXPECT_EQ(gPc.windowTitle, "");
 }
 
+// The name an earlier run's copy belongs to is outside text: a backslash in
+// it is shown doubled, so that a name cannot pass for an escaped control
+// character, and bytes that are no printable ASCII stay '?'.
+TEST_F(Recovery, TheNameAnEarlierCopyBelongsToIsShownEscaped) {
+  struct Case {
+    std::string belongsTo;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"A\\x1b[2J.QNL",
+       "Quarnel: unsaved work from an earlier run, on A\\\\x1b[2J.QNL, is in ~QUARNEL-1.QNL; "
+       "L loads it.\n"},
+      {"\\u2028\xe2\x80\xa8\\.QNL",
+       "Quarnel: unsaved work from an earlier run, on \\\\u2028???\\\\.QNL, is in ~QUARNEL-2.QNL; "
+       "L loads it.\n"},
+  };
+  int kept = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.belongsTo);
+    ASSERT_TRUE(WriteWholeFile(kCopy, SetFileBytes(RandomSet(67)) + c.belongsTo));
+    EXPECT_EQ(StartAgain(), c.line);
+    EXPECT_EQ(gPc.windowTitle, "Quarnel - unsaved work from an earlier run is in ~QUARNEL-" +
+                                   std::to_string(++kept) + ".QNL");
+  }
+}
+
 // Two editors in one directory: each keeps its own copy, and the second one
 // neither moves nor writes the first one's.
 TEST_F(Recovery, AnotherEditorsCopyIsLeftAlone) {

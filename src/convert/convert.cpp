@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/message_text.h"
 #include "convert/host_names.h"
 #include "convert/png_io.h"
 #include "convert/temp_cleanup.h"
@@ -119,7 +120,8 @@ bool WriteCPair(const std::string& path, const std::string& label, const CharSet
     AbandonWrite(header);
     AbandonWrite(source);
     faultPath = headerPath;
-    fault = "is the same file as " + path + "; a C source and its header must be two files";
+    fault = "is the same file as " + PrintableText(path) +
+            "; a C source and its header must be two files";
     return false;
   }
   if (gBeforeCommit != nullptr) gBeforeCommit();

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/message_text.h"
 #include "convert/convert.h"
 #include "convert/formats.h"
 #include "convert/host_names.h"
@@ -82,7 +83,7 @@ int UsageError(const std::string& message) {
 // escaped so that the message stays one line.
 std::string ShownName(const std::string& path, bool output) {
   if (IsStandardStream(path)) return output ? "standard output" : "standard input";
-  return PrintableName(path);
+  return PrintableText(path);
 }
 
 int FileError(const std::string& path, bool output, const std::string& fault) {
@@ -142,7 +143,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     }
     if (name != "--from" && name != "--to" && name != "--columns" && name != "--label" &&
         name != "--palette") {
-      error = "unknown option '" + PrintableName(arg) + "'";
+      error = "unknown option '" + PrintableText(arg) + "'";
       return false;
     }
     if (!value) {
@@ -155,7 +156,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     if (name == "--from" || name == "--to") {
       const std::optional<Format> format = FormatFromWord(*value);
       if (!format) {
-        error = std::string(name) + ": '" + PrintableName(*value) +
+        error = std::string(name) + ": '" + PrintableText(*value) +
                 "' is not a form (qnl, inc, 2bpp, chr, bin, raw, png, c, asm, z80)";
         return false;
       }
@@ -163,7 +164,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     } else if (name == "--columns") {
       int columns = 0;
       if (!ParseColumns(*value, columns)) {
-        error = "--columns: '" + PrintableName(*value) +
+        error = "--columns: '" + PrintableText(*value) +
                 "' is not one of 1, 2, 4, 8, 16, 32, 64, 128, 256";
         return false;
       }
@@ -189,7 +190,7 @@ bool ResolveFormat(const std::string& path, const std::optional<Format>& given,
   if (!byEnding) {
     error = IsStandardStream(path)
                 ? std::string("'-' has no ending to tell its form by; give ") + optionName
-                : "cannot tell the form of '" + PrintableName(path) + "' from its ending; give " +
+                : "cannot tell the form of '" + PrintableText(path) + "' from its ending; give " +
                       optionName;
     return false;
   }
@@ -225,7 +226,7 @@ int Run(int argc, char** argv) {
     return UsageError(error);
   }
   if (!CanRead(from)) {
-    return UsageError(std::string("'") + PrintableName(in) + "': " + FormatTitle(from) +
+    return UsageError(std::string("'") + PrintableText(in) + "': " + FormatTitle(from) +
                       " can only be written, not read");
   }
 
@@ -242,12 +243,12 @@ int Run(int argc, char** argv) {
       case CLabelFault::kNone:
         break;
       case CLabelFault::kNotAName:
-        return UsageError("--label: '" + PrintableName(*line.label) +
+        return UsageError("--label: '" + PrintableText(*line.label) +
                           "' is not a name (letters, digits and '_', not starting with a digit)");
       case CLabelFault::kKeyword:
-        return UsageError("--label: '" + PrintableName(*line.label) + "' is a C keyword");
+        return UsageError("--label: '" + PrintableText(*line.label) + "' is a C keyword");
       case CLabelFault::kCompilersOwn:
-        return UsageError("--label: '" + PrintableName(*line.label) +
+        return UsageError("--label: '" + PrintableText(*line.label) +
                           "' starts with two underscores, which C leaves to the compiler");
     }
     options.label = *line.label;
@@ -256,11 +257,11 @@ int Run(int argc, char** argv) {
     if (from != Format::kPng) return UsageError("--palette is only for a PNG input");
     std::array<Rgb, 4> palette;
     if (!ParsePalette(*line.palette, palette)) {
-      return UsageError("--palette: '" + PrintableName(*line.palette) +
+      return UsageError("--palette: '" + PrintableText(*line.palette) +
                         "' is not four colours RRGGBB in hex, separated by commas");
     }
     if (!CheckPaletteColoursDiffer(palette, error)) {
-      return UsageError("--palette: '" + *line.palette + "' " + error);
+      return UsageError("--palette: '" + PrintableText(*line.palette) + "' " + error);
     }
     options.palette = palette;
   }
@@ -270,14 +271,14 @@ int Run(int argc, char** argv) {
       return UsageError("a C source and its header are two files; '-' cannot be both");
     }
     if (HeaderPathFor(out) == out) {
-      return UsageError("'" + PrintableName(out) +
+      return UsageError("'" + PrintableText(out) +
                         "': a C source cannot take the name of its own header");
     }
     // Decided by the name alone, as every usage error is; whether the two
     // names are one file is a fact of the file system, and a file error.
     if (!IsIncludeName(HeaderNameFor(out))) {
-      return UsageError("'" + PrintableName(out) + "': the header's name '" +
-                        PrintableName(HeaderNameFor(out)) +
+      return UsageError("'" + PrintableText(out) + "': the header's name '" +
+                        PrintableText(HeaderNameFor(out)) +
                         "' cannot stand in #include \"...\": a header's name may hold no \", ', "
                         "\\, control character or trigraph");
     }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -143,26 +142,4 @@ std::string WriteFault(const std::string& path, int savedErrno) {
     return "cannot be written: it is not a regular file";
   }
   return "cannot be written";
-}
-
-std::string PrintableName(std::string_view name) {
-  std::string shown;
-  shown.reserve(name.size());
-  for (const char ch : name) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '\\') {
-      shown += "\\\\";
-    } else if (ch == '\n') {
-      shown += "\\n";
-    } else if (ch == '\t') {
-      shown += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      shown += hex;
-    } else {
-      shown += ch;
-    }
-  }
-  return shown;
 }

@@ -1,11 +1,10 @@
 // The converter's side of the host: reading an input whole without ever
 // holding more than its form can need, standard input and output for "-",
-// the words for a failed write, and file names made safe to print.
+// and the words for a failed write.
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 // "-" names standard input (for IN) or standard output (for OUT).
 bool IsStandardStream(const std::string& path);
@@ -28,9 +27,3 @@ bool WriteStandardOutput(const std::string& bytes, std::string& fault);
 // Why writing `path` just failed, for a message: the system's reason when it
 // left one in errno, else what is wrong with the target.
 std::string WriteFault(const std::string& path, int savedErrno);
-
-// A file name as a message may show it: control characters as \n, \t or
-// \xHH and a backslash as \\, so that every message stays one line and no
-// name can send the terminal an escape sequence. Other bytes are kept, so
-// UTF-8 names read as they are.
-std::string PrintableName(std::string_view name);

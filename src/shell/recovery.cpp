@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/message_text.h"
 #include "files/recovery_file.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
@@ -49,8 +50,9 @@ int64_t CopyDueAtMs() { return gRecovery.dueAtMs; }
 void WriteDueCopy() {
   if (!WriteCopy() && !gRecovery.warned) {
     gRecovery.warned = true;
-    std::fprintf(stderr, "Quarnel: could not keep unsaved work in %s: %s\n", CopyName(),
-                 std::strerror(errno));
+    const int savedErrno = errno;  // before the escaping allocates
+    std::fprintf(stderr, "Quarnel: could not keep unsaved work in %s: %s\n",
+                 PrintableText(CopyName()).c_str(), std::strerror(savedErrno));
   }
 }
 
@@ -62,20 +64,24 @@ void EndOnFault(const char* what) {
     return;
   }
   if (gRecovery.current || WriteCopy()) {
-    std::fprintf(stderr, "Quarnel %s; unsaved work is in %s\n", what, CopyName());
+    std::fprintf(stderr, "Quarnel %s; unsaved work is in %s\n", what,
+                 PrintableText(CopyName()).c_str());
   } else {
-    std::fprintf(stderr, "Quarnel %s; unsaved work could not be kept in %s: %s\n", what, CopyName(),
-                 std::strerror(errno));
+    const int savedErrno = errno;  // before the escaping allocates
+    std::fprintf(stderr, "Quarnel %s; unsaved work could not be kept in %s: %s\n", what,
+                 PrintableText(CopyName()).c_str(), std::strerror(savedErrno));
   }
 }
 
 // A user who started the editor from a menu sees no stderr, so the window's
 // title says it too; the 320x200 screen stays as it always is.
 void Announce(const KeptRecoveryFile& kept, const char* when) {
-  const std::string on = kept.belongsTo.empty() ? "a set never saved" : kept.belongsTo;
+  const std::string on =
+      kept.belongsTo.empty() ? "a set never saved" : PrintableText(kept.belongsTo);
+  const std::string name = PrintableText(kept.name);
   std::fprintf(stderr, "Quarnel: unsaved work %s, on %s, is in %s; L loads it.\n", when, on.c_str(),
-               kept.name.c_str());
-  const std::string title = std::string("Quarnel - unsaved work ") + when + " is in " + kept.name;
+               name.c_str());
+  const std::string title = std::string("Quarnel - unsaved work ") + when + " is in " + name;
   SetWindowTitle(title.c_str());
 }
 

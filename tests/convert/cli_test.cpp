@@ -262,4 +262,82 @@ TEST_F(Cli, ConvertsAndSaysHowManyTilesItRead) {
   EXPECT_NE(bytes.find("extern const unsigned char My_Tiles[4096];"), std::string::npos);
 }
 
+// A crafted name reaches the terminal only escaped, in every kind of line:
+// a file that cannot be read, a usage error and the report of what was read.
+// An 8-bit terminal takes raw 0x80..0x9f as controls (0x9b starts a command,
+// 0x85 a new line), and any terminal takes them as UTF-8.
+TEST_F(Cli, NamesInMessagesCannotDriveATerminal) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* out;
+    const char* err;
+  };
+  const char* kUsage = " (see quarnel-convert --help)\n";
+  const Case cases[] = {
+      {"raw CSI clearing the screen",
+       {"\x9b"
+        "2J"
+        "\x9b"
+        "Hfake.qnl",
+        "out.2bpp"},
+       1,
+       "",
+       "quarnel-convert: \\x9b2J\\x9bHfake.qnl: cannot be opened: No such file or directory\n"},
+      {"raw NEL",
+       {"one\x85two.qnl", "out.2bpp"},
+       1,
+       "",
+       "quarnel-convert: one\\x85two.qnl: cannot be opened: No such file or directory\n"},
+      {"NEL as UTF-8",
+       {"one\xc2\x85two.qnl", "out.2bpp"},
+       1,
+       "",
+       "quarnel-convert: one\\u0085two.qnl: cannot be opened: No such file or directory\n"},
+      {"CSI as UTF-8",
+       {"\xc2\x9b"
+        "2J.qnl",
+        "out.2bpp"},
+       1,
+       "",
+       "quarnel-convert: \\u009b2J.qnl: cannot be opened: No such file or directory\n"},
+      {"a surrogate",
+       {"\xed\xa0\x80.qnl", "out.2bpp"},
+       1,
+       "",
+       "quarnel-convert: \\xed\\xa0\\x80.qnl: cannot be opened: No such file or directory\n"},
+      {"UTF-8 text, kept",
+       {"caf\xc3\xa9.qnl", "out.2bpp"},
+       1,
+       "",
+       "quarnel-convert: caf\xc3\xa9.qnl: cannot be opened: No such file or directory\n"},
+      {"an output with no ending",
+       {"in.2bpp", "out\xe2\x80\xa8.dat"},
+       2,
+       "",
+       "quarnel-convert: cannot tell the form of 'out\\u2028.dat' from its ending; give --to"},
+      {"an option's value",
+       {"in.2bpp", "out.png", "--to", "png\xc2\x85"},
+       2,
+       "",
+       "quarnel-convert: --to: 'png\\u0085' is not a form (qnl, inc, 2bpp, chr, bin, raw, png, c, "
+       "asm, z80)"},
+      {"the report of what was read",
+       {"in\xe2\x80\xa9.2bpp", "out.qnl"},
+       0,
+       "in\\u2029.2bpp: read 1 tile; tiles 1 to 255 are blank\n",
+       ""},
+  };
+  Put("in.2bpp", std::string(16, '\x3c'));
+  Put("in\xe2\x80\xa9.2bpp", std::string(16, '\x3c'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.exitCode == 2 ? std::string(c.err) + kUsage : std::string(c.err));
+  }
+}
+
 }  // namespace
