@@ -248,7 +248,9 @@
     if (typeof value === "string") return "text";
     if (typeof value !== "object") return `a ${typeof value}`;
     if (Array.isArray(value)) return "a list";
-    return `a ${value.constructor && value.constructor.name ? value.constructor.name : "record"}`;
+    const type = Object.getPrototypeOf(value);
+    return type === Object.prototype || type === null || !type.constructor.name ? "an object"
+                                                                                : `a ${type.constructor.name}`;
   }
 
   // A record's key as the panel shows it.
@@ -473,7 +475,9 @@
     const skipped = page.skippedRecords.map(record => {
       const buttons = [button("Delete", () => removeRecord(record))];
       if (record.hasBytes) buttons.unshift(button("Download", () => downloadRecord(record)));
-      return panelRow([record.label, record.reason], buttons);
+      const row = panelRow([record.label, record.reason], buttons);
+      row.dataset.label = record.label;
+      return row;
     });
     page.skipped.replaceChildren(...skipped);
     page.skippedNote.hidden = skipped.length === 0;
