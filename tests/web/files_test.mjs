@@ -78,7 +78,10 @@ function answerNext(page, accept) {
   });
 }
 
+// The page's reply, on its message line, which other replies share: it is
+// cleared first.
 async function upload(page, file) {
+  await page.$eval("#message", m => { m.textContent = ""; });
   const input = await page.$("#upload-input");
   await input.uploadFile(file);
   await page.waitForFunction(() => document.getElementById("message").textContent !== "",
@@ -371,6 +374,7 @@ test("leaving the page asks exactly when there is unsaved work", async t => {
 // Drops one file of this name and these bytes on the page, as a file manager
 // would, and answers with the page's reply.
 async function drop(page, name, bytes) {
+  await page.$eval("#message", m => { m.textContent = ""; });
   await page.evaluate((fileName, base64) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([Uint8Array.from(atob(base64), c => c.charCodeAt(0))], fileName));
