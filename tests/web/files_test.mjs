@@ -493,17 +493,7 @@ test("stored records the folder cannot hold are left out and listed with the rea
       assert.match(await asked, new RegExp(`Delete the stored record ${label.replace(/\./g, "\\.")}\\?`));
       await page.waitForFunction(l => ![...document.querySelectorAll("#skipped tr")].some(r => r.dataset.label === l),
                                  {polling: 5, timeout: 5000}, label);
-      const stored = await page.evaluate(k => new Promise(resolve => {
-        const request = indexedDB.open("quarnel");
-        request.onsuccess = () => {
-          const get = request.result.transaction("files").objectStore("files").count(k);
-          get.onsuccess = () => {
-            request.result.close();
-            resolve(get.result);
-          };
-        };
-      }), key);
-      assert.equal(stored, 0, `the record ${label} is still stored`);
+      assert.ok(!(await lib.storedKeys(page)).includes(key), `the record ${label} is still stored`);
     }
     await page.reload();
     await lib.editorIdle(page, 0);
@@ -572,17 +562,8 @@ test("uploads fill the folder to 8 MiB and no further; a save passes the bound",
     assert.equal(await upload(page, file("F0.BIN", mib, 9)), "Uploaded F0.BIN.");
     await asked;
     assert.equal(await upload(page, file("F8.BIN", mib, 8)), refused("F8.BIN"));
-    const stored = await page.evaluate(() => new Promise(resolve => {
-      const request = indexedDB.open("quarnel");
-      request.onsuccess = () => {
-        const names = request.result.transaction("files").objectStore("files").getAllKeys();
-        names.onsuccess = () => {
-          request.result.close();
-          resolve(names.result);
-        };
-      };
-    }));
-    assert.deepEqual(stored, ["F0.BIN", "F1.BIN", "F2.BIN", "F3.BIN", "F4.BIN", "F5.BIN", "F6.BIN", "F7.BIN"]);
+    assert.deepEqual(await lib.storedKeys(page),
+                     ["F0.BIN", "F1.BIN", "F2.BIN", "F3.BIN", "F4.BIN", "F5.BIN", "F6.BIN", "F7.BIN"]);
 
     // The user's own work is not bounded.
     await lib.steps(page, [...kEdits, ...kSaveTiles]);

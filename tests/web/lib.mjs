@@ -198,6 +198,25 @@ export async function storedFiles(page) {
   return new Map(Object.keys(stored).sort().map(name => [name, Buffer.from(stored[name], "base64")]));
 }
 
+// The keys of the page's storage as IndexedDB holds them (a key need not be
+// text), without reading a value: the storage may hold megabytes, or a
+// record that cannot be read back.
+export async function storedKeys(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open("quarnel");
+    request.onupgradeneeded = () => request.transaction.abort();
+    request.onerror = () => resolve([]);
+    request.onsuccess = () => {
+      const keys = request.result.transaction("files").objectStore("files").getAllKeys();
+      keys.onsuccess = () => {
+        request.result.close();
+        resolve(keys.result);
+      };
+      keys.onerror = () => reject(keys.error);
+    };
+  }));
+}
+
 // Puts records into the page's storage as another program (or a damaged or
 // older page) could have left them: each [key, value] with the key and the
 // value as IndexedDB takes them (a key need not be text, nor a value bytes).
