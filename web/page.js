@@ -1,7 +1,8 @@
 // The page around the editor (linked in front of Emscripten's code with
-// --pre-js): the canvas's whole-number scale, text mode and the restart, the
-// files kept in the browser (IndexedDB, one record per file) and their panel,
-// one tab at a time owning the files (Web Locks), and the leave question.
+// --pre-js): the canvas's whole-number scale and the message line under it,
+// text mode and the restart, the files kept in the browser (IndexedDB, one
+// record per file) and their panel, the records the folder cannot hold, one
+// tab at a time owning the files (Web Locks), and the leave question.
 // The editor's own state is asked of the program (_QuarnelHasUnsavedWork,
 // QuarnelNameToType); the canvas's pixels and the keys are the program's.
 // All of it is inside one function, so that no name of its own meets one
@@ -14,6 +15,14 @@
   const kStore = "files";
   const kLock = "quarnel-files";
   const kMaxUploadBytes = 1024 * 1024;  // no set or include file comes near it
+  // What uploads may fill the folder to. Every file stays in memory while the
+  // page is open (Emscripten's in-memory file system), so this bounds the
+  // page's memory and the time its start takes to fill the folder. Saves,
+  // exports and the recovery copy pass it: they are the user's own work, and
+  // a browser storage that is full fails them safely.
+  const kFolderBytes = 8 * 1024 * 1024;
+  const kFolderBound = "the folder holds at most 8 MiB; delete files to make room";
+  const kNameMaxBytes = 255;  // as a desktop file system's names
 
   const page = {
     screen: document.getElementById("screen"),
@@ -25,19 +34,38 @@
     files: document.getElementById("files"),
     note: document.getElementById("storage-note"),
     message: document.getElementById("message"),
+    skipped: document.getElementById("skipped"),
+    skippedNote: document.getElementById("skipped-note"),
     upload: document.getElementById("upload-input"),
     database: null,     // the open IndexedDB, or null where the browser keeps nothing
     owner: true,        // false once another tab has taken the files over
     running: false,     // the editor is in graphics mode
     started: false,     // the folder is filled and the program has run
+    // The stored records that the folder could not take at start:
+    // {key, label, reason, hasBytes}. Their values stay in the storage until
+    // downloaded or deleted.
+    skippedRecords: [],
   };
 
   Module["canvas"] = page.canvas;
   Module["print"] = line => { page.text.textContent += line + "\n"; };
+  // The program's stderr is the desktop's: its lines are the ones a user of
+  // the page must see (a recovery copy the storage refused, work kept from an
+  // earlier run), on the message line while the picture shows and among the
+  // exit lines afterwards.
   Module["printErr"] = line => {
     console.error(line);
     page.text.textContent += line + "\n";
+    say(line);
   };
+
+  // The page's one message line, directly under the picture: what the
+  // program says on stderr and the page's replies. Always text, never HTML:
+  // it shows file names.
+  function say(text) {
+    page.message.textContent = text;
+    page.message.title = text;  // the whole of a line cut at the screen's edge
+  }
 
   // --- The screen ------------------------------------------------------------
 
@@ -54,18 +82,28 @@
     return 0;
   }
 
+  // The picture and the message line below it are centred together, and the
+  // line's room is kept whether it holds text or not, so that a message never
+  // moves the picture. In full screen there is no line (the style sheet hides
+  // it) and the picture has the whole screen. A window lower than the picture
+  // at scale 1 still shows the line, over the picture's foot.
   function placeCanvas() {
     const ratio = window.devicePixelRatio || 1;
+    const lineHeight = document.fullscreenElement ? 0 : parseFloat(getComputedStyle(page.message).height);
     const width = page.screen.clientWidth * ratio;
-    const height = page.screen.clientHeight * ratio;
+    const height = (page.screen.clientHeight - lineHeight) * ratio;
     const scale = Math.max(1, Math.floor(Math.min(width / 320, height / 200)));
     const style = page.canvas.style;
     style.width = (320 * scale) / ratio + "px";
     style.height = (200 * scale) / ratio + "px";
     style.left = devicePlace(Math.floor((width - 320 * scale) / 2), ratio) + "px";
-    style.top = devicePlace(Math.floor((height - 200 * scale) / 2), ratio) + "px";
+    const top = devicePlace(Math.floor((height - 200 * scale) / 2), ratio);
+    style.top = top + "px";
+    page.message.style.top =
+        Math.min(top + (200 * scale) / ratio, page.screen.clientHeight - lineHeight) + "px";
   }
   window.addEventListener("resize", placeCanvas);
+  document.addEventListener("fullscreenchange", placeCanvas);
   placeCanvas();
 
   Module["quarnelToggleFullScreen"] = () => {
@@ -135,25 +173,90 @@
     });
   }
 
-  function storedFiles(database) {
+  // Every record of the storage as {key, value, unreadable}, in key order.
+  // All the values in one request, the fastest way IndexedDB has (with two
+  // thousand set files it is most of the start's time). A record the browser cannot read back (a damaged disk, a large value's
+  // file gone) fails that request, and then each record is asked for alone,
+  // the failures marked unreadable. Never fails: a storage that cannot be
+  // read at all gives what was read.
+  function storedRecords(database) {
     return new Promise(resolve => {
-      const files = [];
+      let keys = [];
+      let records = [];
+      let transaction;
       try {
-        const request = database.transaction(kStore).objectStore(kStore).openCursor();
-        request.onsuccess = () => {
-          const cursor = request.result;
-          if (!cursor) {
-            resolve(files);
-            return;
-          }
-          files.push({name: String(cursor.key), bytes: new Uint8Array(cursor.value)});
-          cursor.continue();
-        };
-        request.onerror = () => resolve(files);
+        transaction = database.transaction(kStore);
       } catch (e) {
-        resolve(files);
+        resolve(records);
+        return;
       }
+      transaction.oncomplete = transaction.onabort = () => resolve(records);
+      const store = transaction.objectStore(kStore);
+      const keysRequest = store.getAllKeys();
+      const valuesRequest = store.getAll();
+      keysRequest.onsuccess = () => { keys = keysRequest.result; };
+      keysRequest.onerror = event => event.preventDefault();
+      valuesRequest.onsuccess = () => {
+        const values = valuesRequest.result;
+        if (values.length !== keys.length) return;
+        records = keys.map((key, i) => ({key: key, value: values[i], unreadable: false}));
+      };
+      valuesRequest.onerror = event => {
+        event.preventDefault();  // the transaction goes on, for the records one by one
+        records = keys.map(key => ({key: key, value: undefined, unreadable: false}));
+        for (const record of records) {
+          const request = store.get(record.key);
+          request.onsuccess = () => { record.value = request.result; };
+          request.onerror = failure => {
+            failure.preventDefault();
+            record.unreadable = true;
+          };
+        }
+      };
     });
+  }
+
+  // Why the folder cannot hold a file of this name, or "" when it can.
+  function unfitName(name) {
+    if (typeof name !== "string") return "its name is not text";
+    if (name === "") return "its name is empty";
+    if (name === "." || name === "..") return `"${name}" names a folder, not a file`;
+    if (name.includes("/")) return "its name holds a /";
+    if (name.includes("\0")) return "its name holds a NUL character";
+    // (A character is at most 3 bytes of UTF-8 a UTF-16 unit.)
+    if (name.length * 3 > kNameMaxBytes && new TextEncoder().encode(name).length > kNameMaxBytes) {
+      return `its name is longer than ${kNameMaxBytes} bytes`;
+    }
+    return "";
+  }
+
+  // A record's value as the bytes of a file, or null: the page keeps every
+  // file as a Uint8Array (an ArrayBuffer is taken too).
+  function fileBytes(value) {
+    if (value instanceof Uint8Array) return value;
+    if (value instanceof ArrayBuffer) return new Uint8Array(value);
+    return null;
+  }
+
+  // Bytes of some other shape can still be downloaded.
+  function hasBytes(value) {
+    return ArrayBuffer.isView(value) || value instanceof ArrayBuffer || value instanceof Blob;
+  }
+
+  function kindOf(value) {
+    if (value === null || value === undefined) return "nothing";
+    if (typeof value === "string") return "text";
+    if (typeof value !== "object") return `a ${typeof value}`;
+    if (Array.isArray(value)) return "a list";
+    const type = Object.getPrototypeOf(value);
+    return type === Object.prototype || type === null || !type.constructor.name ? "an object"
+                                                                                : `a ${type.constructor.name}`;
+  }
+
+  // A record's key as the panel shows it.
+  function recordLabel(key) {
+    if (key === "") return "(no name)";
+    return typeof key === "string" ? key : `${kindOf(key)} key ${String(key)}`;
   }
 
   // One write of one record: true once the browser has committed it to disk.
@@ -224,23 +327,50 @@
 
   // --- Owning the files --------------------------------------------------------
 
+  // Each stored record goes into the folder as a file, or, where the folder
+  // cannot hold it, into the panel's list of records left out, with the
+  // reason: whatever the storage holds, the editor starts. The folder takes
+  // the stored bytes themselves, with no copy.
+  function fillFolder(records) {
+    page.skippedRecords = [];
+    // (No destructuring here: Debian's Emscripten mangles it in a for-of.)
+    for (const record of records) {
+      const bytes = fileBytes(record.value);
+      let reason = record.unreadable ? "the browser could not read it back"
+                   : unfitName(record.key) ||
+                         (bytes ? "" : `it holds ${kindOf(record.value)}, not a file's bytes`);
+      if (!reason) {
+        try {
+          // What FS.writeFile with canOwn leaves, without a stream opened and
+          // closed for each of two thousand files.
+          const node = FS.create(kFolder + "/" + record.key, 0o644);
+          node.contents = bytes;
+          node.usedBytes = bytes.length;
+        } catch (e) {
+          reason = "the folder refused it";
+        }
+      }
+      if (reason) {
+        page.skippedRecords.push({key: record.key, label: recordLabel(record.key), reason: reason,
+                                  hasBytes: !record.unreadable && hasBytes(record.value)});
+      }
+    }
+  }
+
   // Fills the folder from the storage and starts the editor in it.
   async function run() {
     page.elsewhere.hidden = true;
     page.database = await openDatabase();
     FS.mkdir(kFolder);
-    if (page.database) {
-      // (No destructuring here: Debian's Emscripten mangles it in a for-of.)
-      for (const file of await storedFiles(page.database)) {
-        FS.writeFile(kFolder + "/" + file.name, file.bytes);
-      }
-    }
+    if (page.database) fillFolder(await storedRecords(page.database));
     FS.chdir(kFolder);
     page.started = true;
     document.body.classList.add("started");
-    showFiles();
     askToKeep();
     Module["callMain"]([]);
+    // The program has shown its first frame and waits for a key: the panel,
+    // two thousand rows at the most, comes after it.
+    showFiles();
   }
 
   function failed(error) {
@@ -299,8 +429,6 @@
 
   // --- The file panel ----------------------------------------------------------
 
-  function say(text) { page.message.textContent = text; }
-
   function folderFiles() {
     const files = [];
     for (const name of FS.readdir(kFolder)) {
@@ -310,6 +438,8 @@
     return files.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   }
 
+  const kCount = new Intl.NumberFormat("en");  // one for all the rows: each new one is slow
+
   function button(label, action) {
     const element = document.createElement("button");
     element.textContent = label;
@@ -317,33 +447,79 @@
     return element;
   }
 
+  // A row of cells, each set as text: names are never read as HTML.
+  function panelRow(texts, buttons) {
+    const row = document.createElement("tr");
+    for (const text of texts) {
+      const cell = document.createElement("td");
+      cell.textContent = text;
+      row.append(cell);
+    }
+    const actions = document.createElement("td");
+    actions.append(...buttons);
+    row.append(actions);
+    return row;
+  }
+
   function showFiles() {
     if (!page.started) return;
     const rows = folderFiles().map(file => {
-      const row = document.createElement("tr");
+      const row = panelRow([file.name, kCount.format(file.size) + " bytes"],
+                           [button("Download", () => download(file.name)),
+                            button("Delete", () => remove(file.name))]);
       row.dataset.name = file.name;
-      const name = document.createElement("td");
-      name.textContent = file.name;
-      const size = document.createElement("td");
-      size.textContent = file.size.toLocaleString("en") + " bytes";
-      const actions = document.createElement("td");
-      actions.append(button("Download", () => download(file.name)),
-                     button("Delete", () => remove(file.name)));
-      row.append(name, size, actions);
       return row;
     });
     page.files.replaceChildren(...rows);
     page.files.dataset.count = rows.length;
+    const skipped = page.skippedRecords.map(record => {
+      const buttons = [button("Delete", () => removeRecord(record))];
+      if (record.hasBytes) buttons.unshift(button("Download", () => downloadRecord(record)));
+      const row = panelRow([record.label, record.reason], buttons);
+      row.dataset.label = record.label;
+      return row;
+    });
+    page.skipped.replaceChildren(...skipped);
+    page.skippedNote.hidden = skipped.length === 0;
   }
 
-  function download(name) {
-    const bytes = FS.readFile(kFolder + "/" + name);
-    const url = URL.createObjectURL(new Blob([bytes], {type: "application/octet-stream"}));
+  function offerDownload(blob, name) {
+    const url = URL.createObjectURL(blob);
     const link = document.createElement("a");
     link.href = url;
     link.download = name;
     link.click();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  function download(name) {
+    const bytes = FS.readFile(kFolder + "/" + name);
+    offerDownload(new Blob([bytes], {type: "application/octet-stream"}), name);
+  }
+
+  // A record left out is read from the storage only when asked for: none of
+  // them is held in memory. A name the folder cannot hold is no better as a
+  // downloaded file's.
+  function downloadRecord(record) {
+    const request = page.database.transaction(kStore).objectStore(kStore).get(record.key);
+    request.onsuccess = () => {
+      const value = request.result;
+      const blob = value instanceof Blob ? value : new Blob([value], {type: "application/octet-stream"});
+      const name = unfitName(record.key) ? "unnamed record" : record.key;
+      offerDownload(blob, name);
+    };
+    request.onerror = () => say(`${record.label} is not downloaded: the browser could not read it back.`);
+  }
+
+  async function removeRecord(record) {
+    if (!confirm("Delete the stored record " + record.label + "?")) return;
+    if (await changeStored(store => store.delete(record.key))) {
+      page.skippedRecords = page.skippedRecords.filter(r => r !== record);
+      say("Deleted the stored record " + record.label + ".");
+    } else {
+      say(record.label + " is not deleted: the browser's storage refused the change.");
+    }
+    showFiles();
   }
 
   async function remove(name) {
@@ -365,14 +541,26 @@
     }
   }
 
-  // An uploaded file takes a name the editor's file-name box can type.
+  function folderBytes() {
+    return folderFiles().reduce((sum, file) => sum + file.size, 0);
+  }
+
+  // An uploaded file takes a name the editor's file-name box can type. Its
+  // name and size are checked before anything is stored.
   async function upload(file) {
     if (file.size > kMaxUploadBytes) {
       return file.name + " is not uploaded: it is larger than 1 MiB, and no set file is that large.";
     }
     Module["stringToUTF8"](file.name, Module["_QuarnelNameBuffer"](), 1024);
     const name = Module["UTF8ToString"](Module["_QuarnelNameToType"]());
-    if (exists(name) && !confirm("Replace " + name + " with the uploaded " + file.name + "?")) {
+    const unfit = unfitName(name);
+    if (unfit) return `The file "${file.name}" is not uploaded: ${unfit}.`;
+    const replaces = exists(name);
+    const freed = replaces ? FS.stat(kFolder + "/" + name).size : 0;
+    if (folderBytes() - freed + file.size > kFolderBytes) {
+      return `${file.name} is not uploaded: ${kFolderBound}.`;
+    }
+    if (replaces && !confirm("Replace " + name + " with the uploaded " + file.name + "?")) {
       return file.name + " is not uploaded.";
     }
     const bytes = new Uint8Array(await file.arrayBuffer());

@@ -1,11 +1,14 @@
 // The page's figures in headless Chromium, as a Markdown table: navigation to
-// the first frame (fresh context, median of 20), key event to the frame on
-// the canvas (p99 over 1,000 keys of each kind), script time while the
-// editor waits 10 s, and the size of the .wasm and the .js gzipped. Not a
-// test: ctest never runs it (`make bench-web` does).
+// the first frame (fresh context, median of 20), the same and the JS heap
+// after garbage collection with the folder full (after 100 uploads of 1 MiB,
+// and with 2,027 set files), key event to the frame on the canvas (p99 over
+// 1,000 keys of each kind), script time while the editor waits 10 s, and the
+// size of the .wasm and the .js gzipped. Not a test: ctest never runs it
+// (`make bench-web` does).
 //
 //   node bench/web/run-all.mjs SITE_DIR [KEYS] [IDLE_SECONDS]
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 
@@ -38,6 +41,56 @@ for (let i = 0; i < 20; ++i) {
 }
 rows.push(["navigation to first frame, fresh context (median of 20)", "under 150 ms",
            `${ms(quantile(firsts, 0.5))} ms (${ms(Math.min(...firsts))} to ${ms(Math.max(...firsts))})`]);
+
+// --- With the folder full -------------------------------------------------------
+// Filled once in a context of its own, then loaded again ten times: the first
+// frame as above, and the JS heap (performance.memory, which counts the
+// files' bytes) after the protocol's garbage collection. Two ways to fill
+// it: 100 uploads of 1 MiB through the page's file input, of which the bound
+// takes 8, and 2,027 set files of 4,138 bytes (8 MiB) put in the storage
+// directly, as that many uploads or saves would leave them.
+async function fullFolder(what, fill) {
+  const context = await browser.createBrowserContext();
+  const page = await lib.openPage(browser, url, {context});
+  await fill(page);
+  const session = await page.createCDPSession();
+  const frames = [];
+  const heaps = [];
+  for (let i = 0; i < 10; ++i) {
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    frames.push(await page.evaluate(() => Module.quarnelShownAt));
+    await session.send("HeapProfiler.collectGarbage");
+    heaps.push(await page.evaluate(() => performance.memory.usedJSHeapSize));
+  }
+  const files = await page.evaluate(() => FS.readdir("/quarnel").length - 2);
+  await context.close();
+  rows.push([`navigation to first frame, folder full: ${what} (median of 10)`, "under 150 ms",
+             `${ms(quantile(frames, 0.5))} ms (${ms(Math.min(...frames))} to ${ms(Math.max(...frames))}), ` +
+             `${files} files`]);
+  rows.push([`JS heap after GC, folder full: ${what} (largest of 10)`, "under 20 MB",
+             `${(Math.max(...heaps) / 1e6).toFixed(1)} MB`]);
+}
+
+await fullFolder("100 uploads of 1 MiB", async page => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "quarnel-bench-uploads-"));
+  const files = [];
+  for (let i = 0; i < 100; ++i) {
+    files.push(path.join(dir, `F${i}.BIN`));
+    fs.writeFileSync(files[i], Buffer.alloc(1024 * 1024, i));
+  }
+  await (await page.$("#upload-input")).uploadFile(...files);
+  await page.waitForFunction(() => document.getElementById("message").textContent.includes("F99.BIN"),
+                             {polling: 50, timeout: 120000});
+  fs.rmSync(dir, {recursive: true});
+});
+await fullFolder("2,027 set files", async page => {
+  for (let i = 0; i < 2027; i += 200) {
+    const records = [];
+    for (let k = i; k < Math.min(2027, i + 200); ++k) records.push([`S${k}.QNL`, Buffer.alloc(4138, k)]);
+    await lib.putStored(page, records);
+  }
+});
 
 // --- Key event to frame --------------------------------------------------------
 // The key's event time (its timeStamp, on the page's clock) to the end of the

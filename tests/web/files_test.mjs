@@ -6,6 +6,7 @@
 // both own the folder, and the page asks before leaving unsaved work.
 // Expectations come from web_expected: the scripted PC's frames and files.
 import assert from "node:assert/strict";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import {test} from "node:test";
@@ -77,7 +78,10 @@ function answerNext(page, accept) {
   });
 }
 
+// The page's reply, on its message line, which other replies share: it is
+// cleared first.
 async function upload(page, file) {
+  await page.$eval("#message", m => { m.textContent = ""; });
   const input = await page.$("#upload-input");
   await input.uploadFile(file);
   await page.waitForFunction(() => document.getElementById("message").textContent !== "",
@@ -363,4 +367,215 @@ test("leaving the page asks exactly when there is unsaved work", async t => {
       }
     });
   }
+});
+
+// --- What the folder cannot hold ---------------------------------------------
+
+// Drops one file of this name and these bytes on the page, as a file manager
+// would, and answers with the page's reply.
+async function drop(page, name, bytes) {
+  await page.$eval("#message", m => { m.textContent = ""; });
+  await page.evaluate((fileName, base64) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(base64), c => c.charCodeAt(0))], fileName));
+    document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
+  }, name, bytes.toString("base64"));
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "", {polling: 5});
+  const message = await page.$eval("#message", m => m.textContent);
+  await page.$eval("#message", m => { m.textContent = ""; });
+  return message;
+}
+
+// The panel's list of stored records left out of the folder: each label, the
+// reason, and its buttons.
+async function skippedRecords(page) {
+  return page.$$eval("#skipped tr", rows => rows.map(r => [
+    r.dataset.label, r.cells[1].textContent, [...r.querySelectorAll("button")].map(b => b.textContent)]));
+}
+
+async function skippedButton(page, label, text) {
+  for (const row of await page.$$("#skipped tr")) {
+    if ((await row.evaluate(r => r.dataset.label)) !== label) continue;
+    for (const button of await row.$$("button")) {
+      if ((await button.evaluate(b => b.textContent)) === text) return button;
+    }
+  }
+  assert.fail(`no ${text} button for the record ${label}`);
+}
+
+test("a dropped file whose name the folder cannot hold is refused before anything is stored",
+     async () => {
+  const bytes = Buffer.from("a set file, say");
+  // The reply, and what the folder and the storage hold after it.
+  const cases = [
+    ["", 'The file "" is not uploaded: its name is empty.', []],
+    [".", 'The file "." is not uploaded: "." names a folder, not a file.', []],
+    ["..", 'The file ".." is not uploaded: ".." names a folder, not a file.', []],
+    // A slash is a character the box cannot type: it becomes -.
+    ["A/B.QNL", "Uploaded A/B.QNL as A-B.QNL: type A-B.QNL to load it.", ["A-B.QNL"]],
+    ["OK.QNL", "Uploaded OK.QNL.", ["A-B.QNL", "OK.QNL"]],
+  ];
+  await withPage(async page => {
+    for (const [name, reply, held] of cases) {
+      assert.equal(await drop(page, name, bytes), reply, `dropped as "${name}"`);
+      assert.deepEqual([...(await lib.storedFiles(page)).keys()], held, `stored after "${name}"`);
+      assert.deepEqual((await panelFiles(page)).map(([file]) => file), held, `listed after "${name}"`);
+    }
+    // And the page starts again with what it stored.
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    assert.deepEqual((await panelFiles(page)).map(([file]) => file), ["A-B.QNL", "OK.QNL"]);
+  });
+});
+
+test("stored records the folder cannot hold are left out and listed with the reason; the page starts",
+     async () => {
+  const keys = [...kEdits, ...kSaveTiles, "Escape", "restart", ...kLoadTiles];
+  const expected = lib.expected(keys, scratch("left-out"));
+  const set = fs.readFileSync(path.join(expected.home, "TILES.QNL"));
+  const bytes = Buffer.from("some bytes");
+  const long = "L".repeat(256);
+  // A name that would be markup, were it read as HTML.
+  const markup = '<img src="x" onerror="window.quarnelInjected = 1">.QNL';
+  // Key, value, and the row the panel shows: label, reason, buttons.
+  const both = ["Download", "Delete"];
+  const cases = [
+    ["", bytes, ["(no name)", "its name is empty", both]],
+    [".", bytes, [".", '"." names a folder, not a file', both]],
+    ["..", bytes, ["..", '".." names a folder, not a file', both]],
+    ["A/B.QNL", bytes, ["A/B.QNL", "its name holds a /", both]],
+    [long, bytes, [long, "its name is longer than 255 bytes", both]],
+    [7, bytes, ["a number key 7", "its name is not text", both]],
+    ["TEXT.QNL", "text", ["TEXT.QNL", "it holds text, not a file's bytes", ["Delete"]]],
+    ["NUMBER.QNL", 4138, ["NUMBER.QNL", "it holds a number, not a file's bytes", ["Delete"]]],
+    ["OBJECT.QNL", {size: 4138}, ["OBJECT.QNL", "it holds an object, not a file's bytes", ["Delete"]]],
+    ["NULL.QNL", null, ["NULL.QNL", "it holds nothing, not a file's bytes", ["Delete"]]],
+    ["BLOB.QNL", {blob: bytes.toString("base64")}, ["BLOB.QNL", "it holds a Blob, not a file's bytes", both]],
+    ["WIDE.QNL", {uint16: [1, 2, 3]}, ["WIDE.QNL", "it holds a Uint16Array, not a file's bytes", both]],
+  ];
+  await withPage(async (page, context) => {
+    await lib.putStored(page, [...cases.map(([key, value]) => [key, value]), ["TILES.QNL", set],
+                               [markup, bytes]]);
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    const byLabel = (a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0);
+    assert.deepEqual((await skippedRecords(page)).sort(byLabel), cases.map(c => c[2]).sort(byLabel));
+    assert.equal(await page.$eval("#skipped-note", n => n.hidden), false);
+    assert.deepEqual(await panelFiles(page), [[markup, "10 bytes"], ["TILES.QNL", "4,138 bytes"]]);
+    assert.equal(await page.$$eval("#panel img", images => images.length), 0, "a name read as HTML");
+    assert.equal(await page.evaluate(() => window.quarnelInjected), undefined);
+    // The editor works in the folder it has.
+    await lib.steps(page, kLoadTiles);
+    await showsFrame(page, expected.last, expected.palette, "after loading the stored set");
+
+    // A record with bytes is downloaded as they are; one whose name is no
+    // file's under a name of the page's.
+    const session = await shared.browser.target().createCDPSession();
+    const dir = scratch("records");
+    fs.mkdirSync(dir, {recursive: true});
+    await session.send("Browser.setDownloadBehavior",
+                       {behavior: "allow", downloadPath: dir, browserContextId: context.id});
+    for (const [label, file, content] of [["(no name)", "unnamed record", bytes],
+                                          ["BLOB.QNL", "BLOB.QNL", bytes]]) {
+      await (await skippedButton(page, label, "Download")).click();
+      const at = path.join(dir, file);
+      for (let i = 0; i < 500 && !(fs.existsSync(at) && !fs.existsSync(at + ".crdownload")); ++i) {
+        await new Promise(resolve => setTimeout(resolve, 10));
+      }
+      assert.ok(fs.existsSync(at) && fs.readFileSync(at).equals(content), `the download of ${label}`);
+    }
+    await session.detach();
+
+    // Delete asks, then takes the record from the storage for good.
+    for (const [label, key] of [["..", ".."], ["a number key 7", 7], ["TEXT.QNL", "TEXT.QNL"]]) {
+      const asked = answerNext(page, true);
+      await (await skippedButton(page, label, "Delete")).click();
+      assert.match(await asked, new RegExp(`Delete the stored record ${label.replace(/\./g, "\\.")}\\?`));
+      await page.waitForFunction(l => ![...document.querySelectorAll("#skipped tr")].some(r => r.dataset.label === l),
+                                 {polling: 5, timeout: 5000}, label);
+      assert.ok(!(await lib.storedKeys(page)).includes(key), `the record ${label} is still stored`);
+    }
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    assert.equal((await skippedRecords(page)).length, cases.length - 3);
+  });
+});
+
+test("a record the browser cannot read back is listed to be deleted, and the rest load", async () => {
+  const keys = [...kEdits, ...kSaveTiles, "Escape", "restart", ...kLoadTiles];
+  const expected = lib.expected(keys, scratch("unreadable"));
+  const set = fs.readFileSync(path.join(expected.home, "TILES.QNL"));
+  const userDataDir = lib.scratchDir("profile");
+  let own = await lib.launch(userDataDir);
+  try {
+    let page = await lib.openPage(own, shared.setUp.url);
+    // Bytes that do not compress are kept in a file of their own beside the
+    // database: cut short, the record can no longer be read.
+    await lib.putStored(page, [["BIG.BIN", crypto.randomBytes(300000)], ["TILES.QNL", set]]);
+    await own.close();
+    const files = [];
+    const walk = dir => {
+      for (const entry of fs.readdirSync(dir, {withFileTypes: true})) {
+        const at = path.join(dir, entry.name);
+        if (entry.isDirectory()) walk(at);
+        else if (dir.includes(".indexeddb.blob")) files.push(at);
+      }
+    };
+    walk(path.join(userDataDir, "Default", "IndexedDB"));
+    assert.equal(files.length, 1, `one file of bytes beside the database: ${files}`);
+    fs.truncateSync(files[0], 1000);
+
+    own = await lib.launch(userDataDir);
+    page = await lib.openPage(own, shared.setUp.url);
+    assert.deepEqual(await skippedRecords(page), [["BIG.BIN", "the browser could not read it back", ["Delete"]]]);
+    assert.deepEqual(await panelFiles(page), [["TILES.QNL", "4,138 bytes"]]);
+    await lib.steps(page, kLoadTiles);
+    await showsFrame(page, expected.last, expected.palette, "after loading the readable set");
+    const asked = answerNext(page, true);
+    await (await skippedButton(page, "BIG.BIN", "Delete")).click();
+    await asked;
+    await page.waitForFunction(() => document.querySelectorAll("#skipped tr").length === 0, {polling: 5});
+    assert.deepEqual([...(await lib.storedFiles(page)).keys()], ["TILES.QNL"]);
+  } finally {
+    await own.close();
+  }
+});
+
+// --- The folder's bound ---------------------------------------------------------
+
+test("uploads fill the folder to 8 MiB and no further; a save passes the bound", async () => {
+  const dir = scratch("bound");
+  fs.mkdirSync(dir, {recursive: true});
+  const mib = 1024 * 1024;
+  const file = (name, size, fill) => {
+    const at = path.join(dir, name);
+    fs.writeFileSync(at, Buffer.alloc(size, fill));
+    return at;
+  };
+  const refused = name => `${name} is not uploaded: the folder holds at most 8 MiB; delete files to make room.`;
+  await withPage(async page => {
+    // Exactly 8 MiB is within the bound.
+    for (let i = 0; i < 8; ++i) assert.equal(await upload(page, file(`F${i}.BIN`, mib, i)), `Uploaded F${i}.BIN.`);
+    assert.equal(await upload(page, file("ONE.BIN", 1, 0)), refused("ONE.BIN"));
+    // A file replaced gives its room to the new one.
+    const asked = answerNext(page, true);
+    assert.equal(await upload(page, file("F0.BIN", mib, 9)), "Uploaded F0.BIN.");
+    await asked;
+    assert.equal(await upload(page, file("F8.BIN", mib, 8)), refused("F8.BIN"));
+    assert.deepEqual(await lib.storedKeys(page),
+                     ["F0.BIN", "F1.BIN", "F2.BIN", "F3.BIN", "F4.BIN", "F5.BIN", "F6.BIN", "F7.BIN"]);
+
+    // The user's own work is not bounded.
+    await lib.steps(page, [...kEdits, ...kSaveTiles]);
+    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 9, {polling: 5});
+    assert.ok((await panelFiles(page)).some(([name]) => name === "TILES.QNL"), "the save is in the folder");
+
+    // Room made by a Delete takes an upload again.
+    const deleted = answerNext(page, true);
+    await (await panelButton(page, "F1.BIN", "Delete")).click();
+    await deleted;
+    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 8, {polling: 5});
+    assert.equal(await upload(page, file("F8.BIN", mib - 4138, 8)), "Uploaded F8.BIN.");
+    assert.equal(await upload(page, file("ONE.BIN", 1, 0)), refused("ONE.BIN"));
+  });
 });

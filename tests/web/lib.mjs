@@ -198,6 +198,68 @@ export async function storedFiles(page) {
   return new Map(Object.keys(stored).sort().map(name => [name, Buffer.from(stored[name], "base64")]));
 }
 
+// The keys of the page's storage as IndexedDB holds them (a key need not be
+// text), without reading a value: the storage may hold megabytes, or a
+// record that cannot be read back.
+export async function storedKeys(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open("quarnel");
+    request.onupgradeneeded = () => request.transaction.abort();
+    request.onerror = () => resolve([]);
+    request.onsuccess = () => {
+      const keys = request.result.transaction("files").objectStore("files").getAllKeys();
+      keys.onsuccess = () => {
+        request.result.close();
+        resolve(keys.result);
+      };
+      keys.onerror = () => reject(keys.error);
+    };
+  }));
+}
+
+// Puts records into the page's storage as another program (or a damaged or
+// older page) could have left them: each [key, value] with the key and the
+// value as IndexedDB takes them (a key need not be text, nor a value bytes).
+// The page's record store is created where it is missing. Runs in the page
+// `page` has open (its origin), in one transaction.
+export async function putStored(page, records) {
+  await page.evaluate(entries => new Promise((resolve, reject) => {
+    const request = indexedDB.open("quarnel");
+    request.onupgradeneeded = () => {
+      if (!request.result.objectStoreNames.contains("files")) request.result.createObjectStore("files");
+    };
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const database = request.result;
+      const transaction = database.transaction("files", "readwrite");
+      const store = transaction.objectStore("files");
+      for (const [key, value] of entries) store.put(decodeStored(value), decodeStored(key));
+      transaction.oncomplete = () => {
+        database.close();
+        resolve();
+      };
+      transaction.onerror = transaction.onabort = () => reject(transaction.error);
+    };
+    // Bytes cross from node as {bytes: base64}, a Blob as {blob: base64}, a
+    // Uint16Array as {uint16: [...]}; everything else as it is.
+    function decodeStored(value) {
+      if (value && typeof value === "object" && "bytes" in value) {
+        return Uint8Array.from(atob(value.bytes), c => c.charCodeAt(0));
+      }
+      if (value && typeof value === "object" && "blob" in value) {
+        return new Blob([Uint8Array.from(atob(value.blob), c => c.charCodeAt(0))]);
+      }
+      if (value && typeof value === "object" && "uint16" in value) return Uint16Array.from(value.uint16);
+      return value;
+    }
+  }), records.map(([key, value]) => [encodeStored(key), encodeStored(value)]));
+}
+
+// A Buffer as the page's bytes; anything else as it is.
+function encodeStored(value) {
+  return Buffer.isBuffer(value) ? {bytes: value.toString("base64")} : value;
+}
+
 // --- The picture -------------------------------------------------------------
 
 export function readPalette(file) {

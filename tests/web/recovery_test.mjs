@@ -3,7 +3,8 @@
 // without its leave question or that crashes, and the next start keeps it
 // under a name of its own (the panel lists it, the title says so); a save
 // and a discarding exit take it from the storage; a storage that refuses to
-// rename it leaves it where it was. The copy's set is what a save after the
+// rename it leaves it where it was; one that refuses the copy itself has the
+// page say so, once, on the message line under the picture. The copy's set is what a save after the
 // same keys writes on the scripted PC (web_expected).
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -176,6 +177,46 @@ test("a copy the storage will not rename stays under its name until the storage 
     await roomAgain();
     assert.deepEqual(await panelFiles(page), [[kKept, "4,138 bytes"]]);
     assert.equal(await page.title(), kKeptTitle);
+  } finally {
+    await own.close();
+  }
+});
+
+test("a copy the storage refuses is said once, on the message line directly under the picture",
+     async () => {
+  // The desktop's stderr line; the page's keeper fails a refused write with EIO.
+  const line = `Quarnel: could not keep unsaved work in ${kCopy}: I/O error`;
+  const userDataDir = lib.scratchDir("profile");
+  let own = await lib.launch(userDataDir);
+  try {
+    // The storage exists (opened once), and then has room for nothing more.
+    let page = await lib.openPage(own, shared.setUp.url);
+    ({browser: own, page} =
+         await lib.relaunchWithoutRoom(own, userDataDir, shared.setUp.url, shared.setUp.server.base));
+    await page.setViewport({width: 1280, height: 800});
+    await lib.steps(page, kEdits);
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "",
+                               {polling: 50, timeout: kCopyTimeoutMs});
+    const shown = () => page.evaluate(() => {
+      const message = document.getElementById("message");
+      const canvas = document.getElementById("canvas").getBoundingClientRect();
+      const box = message.getBoundingClientRect();
+      return {text: message.textContent, visible: message.checkVisibility(), top: box.top,
+              bottom: box.bottom, pictureBottom: canvas.bottom, windowHeight: innerHeight};
+    });
+    const first = await shown();
+    assert.equal(first.text, line);
+    assert.ok(first.visible, "the line is hidden");
+    assert.equal(first.top, first.pictureBottom, "the line is not directly under the picture");
+    assert.ok(first.bottom <= first.windowHeight, "the line is below the first screenful");
+    assert.equal(first.pictureBottom - (await page.$eval("#canvas", c => c.getBoundingClientRect().top)), 600,
+                 "the picture is not 3x at 1280x800");
+    // Later copies fail too, and are not said again.
+    await page.$eval("#message", m => { m.textContent = ""; });
+    await lib.steps(page, ["ArrowLeft", "Space"]);
+    await new Promise(resolve => setTimeout(resolve, 2000));
+    assert.equal((await shown()).text, "", "the line came again");
+    assert.deepEqual([...(await lib.storedFiles(page)).keys()], []);
   } finally {
     await own.close();
   }

@@ -1,8 +1,10 @@
 // The page's screen: at the largest whole scale that fits the window in
-// device pixels, placed on whole device pixels and centred, following each
+// device pixels, less the message line's height, placed on whole device
+// pixels and centred together with the line directly under it, following each
 // resize; a screenshot of it is the canvas's picture with every pixel an
 // even k x k block (so 125% and 150% display scaling give even pixels too).
-// The page's title, its requests, and full screen.
+// The page's title, its requests, and full screen, where the line is hidden
+// and the picture has the whole screen.
 import assert from "node:assert/strict";
 import path from "node:path";
 import {test} from "node:test";
@@ -11,16 +13,19 @@ import * as lib from "./lib.mjs";
 
 const shared = lib.shareBrowser();
 
-// Window (CSS pixels), display scaling, and the scale expected.
+// Window (CSS pixels), display scaling, and the scale expected, the message
+// line's 24 CSS pixels taken from the height first.
 const kCases = [
   [1280, 900, 1, 4],
-  [960, 600, 1, 3],
+  [1280, 800, 1, 3],  // 776 high for the picture: 3x, 960x600, and the line below
+  [960, 600, 1, 2],   // 3x wide, but only 576 high
   [1000, 700, 1.25, 3],
   [700, 500, 1.5, 3],
   [1366, 768, 1.5, 5],
   [500, 300, 1, 1],
-  [520, 190, 1, 1],  // lower than the picture: scale 1, cropped
+  [520, 190, 1, 1],  // lower than the picture: scale 1, cropped, the line over its foot
 ];
+const kLineCssPx = 24;
 
 test("the screen takes the largest whole scale in device pixels, centred, at every size",
      async t => {
@@ -37,8 +42,10 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
         // scrolling) changes the room, and the page places the screen again.
         const settled = async () => page.$eval("#canvas", c => {
           const r = c.getBoundingClientRect();
+          const line = document.getElementById("message").getBoundingClientRect();
           const room = document.documentElement;
           return {left: r.left, top: r.top, width: r.width, height: r.height,
+                  lineTop: line.top, lineBottom: line.bottom, lineLeft: line.left, lineRight: line.right,
                   roomWidth: room.clientWidth, roomHeight: room.clientHeight};
         });
         await page.waitForFunction(k => {
@@ -59,10 +66,18 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
                   `on whole device pixels: ${left}, ${top}`);
         // Centred, give or take the few device pixels the browser cannot place
         // the picture on at this scaling.
+        const line = kLineCssPx * ratio;
         const centreX = Math.max(0, Math.floor((box.roomWidth * ratio - 320 * scale) / 2));
-        const centreY = Math.max(0, Math.floor((box.roomHeight * ratio - 200 * scale) / 2));
+        const centreY = Math.max(0, Math.floor((box.roomHeight * ratio - line - 200 * scale) / 2));
         assert.ok(Math.round(left) <= centreX && Math.round(left) > centreX - 4 * ratio, `centred: ${left}`);
         assert.ok(Math.round(top) <= centreY && Math.round(top) > centreY - 4 * ratio, `centred: ${top}`);
+        // The line: its height, the screen's width, directly under the
+        // picture, and within the window even where the picture is not.
+        assert.ok(Math.abs((box.lineBottom - box.lineTop) * ratio - line) < 0.05, "the line's height");
+        assert.ok(box.lineLeft === 0 && box.lineRight === box.roomWidth, "the line across the screen");
+        const pictureBottom = box.top + box.height;
+        const lineTop = Math.min(pictureBottom, box.roomHeight - kLineCssPx);
+        assert.ok(Math.abs(box.lineTop - lineTop) < 0.05, `the line at ${box.lineTop}, not ${lineTop}`);
 
         // Every device pixel of the screenshot is its canvas pixel's colour.
         const indices = await lib.canvasIndices(page, palette);
@@ -102,12 +117,23 @@ test("the page is titled Quarnel, loads nothing from another site, and Alt+Enter
     const foreign = requests.filter(url => !url.startsWith(`${shared.setUp.server.base}/`));
     assert.deepEqual(foreign, []);
     assert.ok(requests.length > 0);
-    for (const expected of ["screen", null]) {
+    // In full screen the line is hidden and the picture takes the largest
+    // whole scale of the whole screen; out of it, the line is back with its
+    // room taken from the height. At 1280x800 that is 4x against 3x.
+    await page.setViewport({width: 1280, height: 800});
+    for (const [expected, lineShown] of [["screen", false], [null, true]]) {
       await page.keyboard.down("Alt");
       await page.keyboard.press("Enter");
       await page.keyboard.up("Alt");
       await page.waitForFunction(id => (document.fullscreenElement?.id ?? null) === id,
                                  {polling: 5, timeout: 5000}, expected);
+      const room = lineShown ? kLineCssPx : 0;
+      await page.waitForFunction(lineRoom => {
+        const screen = document.getElementById("screen");
+        const scale = Math.floor(Math.min(screen.clientWidth / 320, (screen.clientHeight - lineRoom) / 200));
+        return document.getElementById("canvas").getBoundingClientRect().height === 200 * scale;
+      }, {polling: 5, timeout: 5000}, room);
+      assert.equal(await page.$eval("#message", m => m.checkVisibility()), lineShown, "the line shown");
     }
   } finally {
     await context.close();
