@@ -4,6 +4,7 @@
 // writes anything; a bad file gives one line naming it and exit 1.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -316,6 +317,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard output closed by its reader (`| head`) is a failure to write it,
+  // told in one line with exit code 1, as a full disk is; by default the
+  // signal would end the program silently, with no status it documents.
+  std::signal(SIGPIPE, SIG_IGN);
   InstallOutOfMemoryExit();
   InstallTempCleanup();
   return FinishOutput(Run(argc, argv));

@@ -12,8 +12,10 @@
 #include "pc/pc_sdl.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -305,6 +307,39 @@ bool RealDisplay() {
   return asked != nullptr && SDL_strcasestr(asked, driver) != nullptr;
 }
 
+// Whether a Wayland compositor could be there to connect to: the client
+// library finds it through WAYLAND_SOCKET or WAYLAND_DISPLAY, or else as
+// wayland-0 in XDG_RUNTIME_DIR. Without either of the last two it prints an
+// error of its own when SDL merely probes for Wayland, a second line before
+// the editor's one about the missing display.
+bool WaylandMayBeThere() {
+  const char* named = SDL_getenv("WAYLAND_DISPLAY");
+  if (SDL_getenv("WAYLAND_SOCKET") != nullptr || (named != nullptr && *named != '\0')) return true;
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || runtime[0] != '/') return false;
+  char path[PATH_MAX];
+  struct stat info {};
+  return SDL_snprintf(path, sizeof path, "%s/wayland-0", runtime) < PATH_MAX &&
+         stat(path, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// SDL's drivers in SDL's own order, without Wayland's where no compositor
+// can be there. A driver the user names in SDL_VIDEODRIVER wins over this.
+void LeaveOutWaylandWhereItCannotBe() {
+  if (WaylandMayBeThere()) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+    return;
+  }
+  char drivers[256] = "";
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (SDL_strcasecmp(driver, "wayland") == 0) continue;
+    if (drivers[0] != '\0') SDL_strlcat(drivers, ",", sizeof drivers);
+    SDL_strlcat(drivers, driver, sizeof drivers);
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+}
+
 // The window surface where SDL gives one without OpenGL, else the renderer.
 // Either way the first frame is shown; false with the reason kept.
 bool OpenPicture() {
@@ -335,6 +370,7 @@ bool SetGraphicsMode(const char** reason) {
   // threads and much memory, and is slower under a plain X server. An
   // environment setting of the user's own still wins, so the result is moot.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  LeaveOutWaylandWhereItCannotBe();
   SDL_ClearError();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *reason = KeepReason("SDL could not start a video driver");

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Inputs and outputs that are not plain files, as a careless user or an
 # attacker hands them over: FIFOs without a writer, slow writers, pipes,
-# devices, huge files, "-" for the standard streams, a full standard output,
-# file names with control characters, a file-size limit mid-write, and a
-# memory limit. Each case runs under a time limit, so a hang fails it.
+# devices, huge files, "-" for the standard streams, a full or closed
+# standard output, file names with control characters, a file-size limit
+# mid-write, and a memory limit. Each case runs under a time limit, so a hang fails it.
 # shellcheck source=tests/convert/lib.sh
 source "$(dirname "$0")/lib.sh"
 need timeout mkfifo truncate cmp
@@ -131,6 +131,30 @@ one_line "--help into a full disk" "cannot write to standard output"
 code=0
 timeout 10 "$CONVERT" set.qnl --to 2bpp - >/dev/full 2>err || code=$?
 expect 1 "a set into a full standard output"
+
+# A standard output whose reader has gone is a failure to write it too, one
+# line and exit code 1, not an end by SIGPIPE without a word: the set written
+# to it, --help, and the report after a set written to a file (which stays
+# written). The pipe is a FIFO opened at both ends, its reading end then
+# closed: nobody can read it again.
+"$CONVERT" set.qnl tiles.2bpp >/dev/null 2>&1 || fail "could not make tiles.2bpp"
+mkfifo closed
+exec {reader}<>closed {writer}>closed
+exec {reader}<&-
+rm closed
+while IFS='|' read -r what said args; do
+  read -ra words <<<"$args"
+  code=0
+  timeout 10 "$CONVERT" "${words[@]}" >&"$writer" 2>err || code=$?
+  expect 1 "$what into a closed pipe"
+  one_line "$what into a closed pipe" "$said"
+done <<'CASES'
+a set|quarnel-convert: standard output: cannot be written: Broken pipe|set.qnl --to 2bpp -
+--help|quarnel-convert: cannot write to standard output: Broken pipe|--help
+the report|quarnel-convert: cannot write to standard output: Broken pipe|tiles.2bpp reported.qnl
+CASES
+exec {writer}>&-
+cmp -s reported.qnl set.qnl || fail "the set written before the report into a closed pipe is not whole"
 
 # Control characters in names are shown escaped: the message stays one line
 # and no escape sequence reaches the terminal.

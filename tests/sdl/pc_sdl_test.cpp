@@ -787,31 +787,52 @@ TEST(PcSdlOpenTest, ReportsWhyThereIsNoDisplay) {
 
 // With no display at all SDL falls back to drivers that show nothing; the
 // editor would run unseen until killed. Only a user who names such a driver
-// gets it.
+// gets it. Nothing is said on stderr on the way, however bare the
+// environment: the editor's own line is the only one. A driver the user
+// names is still tried, Wayland's too.
 TEST(PcSdlOpenTest, AFallbackWithoutADisplayIsRefusedUnlessAskedFor) {
   char runtimeDir[] = "/tmp/quarnel-no-display-XXXXXX";
   ASSERT_NE(mkdtemp(runtimeDir), nullptr);
-  // An empty runtime directory: no Wayland compositor can be found there, and
-  // none of the probing complains about a missing one.
-  ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeDir);
   ScopedEnv display("DISPLAY", nullptr);
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv waylandSocket("WAYLAND_SOCKET", nullptr);
   struct Case {
-    const char* driver;  // SDL_VIDEODRIVER; null: not set
+    const char* runtime;  // XDG_RUNTIME_DIR; null: not set
+    const char* driver;   // SDL_VIDEODRIVER; null: not set
     bool opens;
+    const char* reasonHas;  // in the reason of a refusal
+    bool quiet;             // nothing on stderr
   };
-  const Case cases[] = {{nullptr, false}, {"offscreen", true}, {"dummy", true}};
+  const Case cases[] = {
+      // An empty runtime directory: no Wayland compositor can be found there.
+      {runtimeDir, nullptr, false, "no display", true},
+      {runtimeDir, "offscreen", true, "", true},
+      {runtimeDir, "dummy", true, "", true},
+      // None at all (a bare ssh or cron session), or one that is no path.
+      {nullptr, nullptr, false, "no display", true},
+      {"relative/run", nullptr, false, "no display", true},
+      {nullptr, "offscreen", true, "", true},
+      // Named, Wayland is tried, and its library's complaint is the user's.
+      {nullptr, "wayland", false, "wayland", false},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.driver ? c.driver : "(not set)");
+    SCOPED_TRACE(std::string(c.runtime ? c.runtime : "(no runtime directory)") + ", " +
+                 (c.driver ? c.driver : "(no driver named)"));
+    ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
     ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
     const char* reason = nullptr;
+    testing::internal::CaptureStderr();
     const bool opened = SetGraphicsMode(&reason);
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(opened, c.opens) << (reason ? reason : "");
+    if (c.quiet) {
+      EXPECT_EQ(said, "");
+    }
     if (opened) {
       SetTextMode();
     } else {
       ASSERT_NE(reason, nullptr);
-      EXPECT_NE(std::string(reason).find("no display"), std::string::npos) << reason;
+      EXPECT_NE(std::string(reason).find(c.reasonHas), std::string::npos) << reason;
       EXPECT_EQ(LayerWindow(), nullptr);
       EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     }

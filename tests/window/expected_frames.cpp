@@ -68,6 +68,14 @@ const std::vector<Scenario>& Scenarios() {
        nullptr},
       {"exit_question", {"4", "Escape"}, kTitle, nullptr},
       {"after_exit_no", {"4", "Escape", "n"}, kTitle, nullptr},
+      // A save that comes to nothing, here the file box left with Esc: the
+      // screen is the same whatever the name, for a write the disk refuses
+      // too.
+      {"save_failed", {"4", "S", "Escape"}, "\"Save\" Failed Or Aborted", nullptr},
+      {"save_failed_exit_question",
+       {"4", "S", "Escape", "Escape"},
+       "\"Save\" Failed Or Aborted",
+       nullptr},
       // The save box and the load box offer ".QNL" with the caret before it.
       {"loaded_set",
        {"4 Right 3 Right 2 Down 4 Left space S", "T I L E S Return", "Escape", kRestart, "L",

@@ -22,6 +22,9 @@ SEND_CLOSE=${3:-}
 # its environment (NAME=VALUE).
 editor_args=()
 editor_env=()
+# A command start_editor starts the editor through (a limit set by prlimit,
+# say), the editor's command line after it.
+editor_wrapper=()
 # The directory start_editor starts the editor in.
 editor_home=""
 # Editors a test keeps running beside the one in editor_pid (two editors in
@@ -38,6 +41,9 @@ readonly STARTUP_TIMEOUT_S=15
 
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-window.XXXXXX")
 editor_home=$work_dir/home
+# Where start_editor sends the editor's stderr: the file the tests read, or
+# a pipe of a test's own.
+editor_stderr=$work_dir/stderr
 xvfb_pid=""
 editor_pid=""
 editor_window=""
@@ -194,8 +200,8 @@ start_editor() {
     (cd "$editor_home" && unset DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER &&
       export XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=$WESTON_SOCKET \
         XCURSOR_PATH=$work_dir/icons XCURSOR_THEME=clear &&
-      exec env "${editor_env[@]}" "$QUARNEL_BIN" "${editor_args[@]}" \
-        >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
+      exec env "${editor_env[@]}" "${editor_wrapper[@]}" "$QUARNEL_BIN" "${editor_args[@]}" \
+        >"$work_dir/stdout" 2>"$editor_stderr" </dev/null) &
     editor_pid=$!
     editor_status=""
     wait_for_wayland_window
@@ -203,7 +209,8 @@ start_editor() {
   fi
   # A user's desktop picks SDL's drivers itself.
   (cd "$editor_home" && unset SDL_VIDEODRIVER SDL_AUDIODRIVER &&
-    exec "$QUARNEL_BIN" "${editor_args[@]}" >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
+    exec "${editor_wrapper[@]}" "$QUARNEL_BIN" "${editor_args[@]}" >"$work_dir/stdout" \
+      2>"$editor_stderr" </dev/null) &
   editor_pid=$!
   editor_window=""
   editor_status=""
@@ -409,13 +416,13 @@ expect_frame() {
 }
 
 # Esc over the screen captured in $1: the exit question, exactly as the
-# scripted PC draws it, then Y ends the editor with its two lines and exit
-# code 0.
+# scripted PC draws it (the stored frame $2, exit_question unless given),
+# then Y ends the editor with its two lines and exit code 0.
 leave_through_exit_question() {
   local asked=$work_dir/exit_asked.ppm
   send_keys Escape
   await_change 10 "$1" "$asked"
-  expect_frame exit_question "$asked"
+  expect_frame "${2:-exit_question}" "$asked"
   send_keys y
   wait_for_exit 5
   expect_goodbye

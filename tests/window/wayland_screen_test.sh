@@ -4,7 +4,8 @@
 # pixel for pixel, the scripted PC's frames for the start-up screen and after
 # edits typed through the compositor; it sleeps while it waits for a key;
 # Alt+Enter leaves the picture as it was; a held key repeats; Esc and Y end
-# it the usual way.
+# it the usual way. Without WAYLAND_DISPLAY it finds the compositor as
+# wayland-0 in the runtime directory.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -74,3 +75,17 @@ send_keys y
 wait_for_exit 5
 expect_goodbye
 echo "PASS: Esc and Y end the editor on Wayland with its two lines and exit code 0"
+
+# With WAYLAND_DISPLAY unset, the compositor is still found where the client
+# library looks by default: wayland-0 in the runtime directory. (Without
+# either, Wayland is not tried at all.)
+ln -s "$WESTON_SOCKET" "$runtime_dir/wayland-0"
+editor_env=(-u WAYLAND_DISPLAY)
+start_editor
+editor_env=()
+play_scenario startup
+expect_frame startup
+send_keys Escape
+wait_for_exit 5
+expect_goodbye
+echo "PASS: without WAYLAND_DISPLAY the editor finds the compositor as wayland-0"
