@@ -346,6 +346,9 @@ TEST_F(FileCommands, SaveOverAReadOnlyFileFailsAfterYes) {
 // sticky directory to another user's file, a link that leads nowhere, a
 // FIFO and a directory.
 TEST_F(FileCommands, AnythingAtTheNameBringsTheQuestion) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "the files of another user need root to make";
+  }
   ASSERT_EQ(chmod(dir->Path().c_str(), 0777), 0);
   ASSERT_TRUE(WriteWholeFile("WO.QNL", "old"));
   ASSERT_EQ(chown("WO.QNL", 65534, 65534), 0);

@@ -134,6 +134,11 @@ bool WriteStandardOutput(const std::string& bytes, std::string& fault) {
 }
 
 std::string WriteFault(const std::string& path, int savedErrno) {
+  if (savedErrno == ESTALE) {
+    // The atomic write's own word for a name that led elsewhere by the time
+    // of the rename, not a network file system's.
+    return "cannot be written: something else took its name while it was written";
+  }
   if (savedErrno != 0) {
     return SystemFault("cannot be written", savedErrno);
   }

@@ -33,8 +33,10 @@ std::string CanonicalPath(const std::string& path) {
 // that one left by a crash says what it holds. A second link leaves the
 // target's own name in place all along; where the file system has no links,
 // the file is moved aside instead, and the name is missing until the new
-// file takes it. False, with nothing changed, when neither works.
-bool KeepAside(const std::string& target, char (&kept)[PATH_MAX]) {
+// file takes it, which the commit is then told. False, with nothing
+// changed, when neither works.
+bool KeepAside(PendingWrite& pending, char (&kept)[PATH_MAX]) {
+  const std::string& target = pending.target;
   constexpr int kTries = 100;
   for (int tries = 0; tries < kTries; ++tries) {
     const int fd = CreateFileBeside(target, ".quarnel-old-XXXXXX", kept);
@@ -51,6 +53,7 @@ bool KeepAside(const std::string& target, char (&kept)[PATH_MAX]) {
       continue;  // taken in between; another name
     }
     if (rename(target.c_str(), kept) == 0) {
+      pending.targetExisted = false;
       return true;
     }
     kept[0] = '\0';
@@ -111,7 +114,7 @@ PairCommit CommitPair(PendingWrite& first, PendingWrite& second) {
   char kept[PATH_MAX] = {};
   struct stat info {};
   const bool hadFirst = lstat(first.target.c_str(), &info) == 0;
-  if ((hadFirst && !KeepAside(first.target, kept)) || !CommitWrite(first)) {
+  if ((hadFirst && !KeepAside(first, kept)) || !CommitWrite(first)) {
     result = PairCommit::kFirstFailed;
   } else if (!CommitWrite(second)) {
     result = PairCommit::kSecondFailed;

@@ -110,62 +110,72 @@ bool TargetAtName(const std::string& path, PendingWrite& pending, struct stat& e
   return true;
 }
 
+#ifndef __EMSCRIPTEN__
+// The file a descriptor holds, opened again for writing: the kernel checks
+// the permission on that very file, so that nothing swapped in at the name
+// since (a device, say) is ever opened.
+bool OpensForWriting(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const int probe = open(link, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (probe < 0) {
+    return false;
+  }
+  close(probe);
+  return true;
+}
+
+// The kernel follows the link at `path`, which leads nowhere yet, and makes
+// its file, as open(O_CREAT) would; where it refuses, the write fails with
+// its reason. The file is found by the kernel's own path to it and then
+// removed again, so that the write claims that name as a new file and a
+// failure or a signal leaves nothing there. A file that was there by then
+// (not empty, another's, or with other names) is the target as it is.
+int OpenAtEndOfLink(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+bool IsFreshlyMade(const struct stat& info) {
+  return info.st_size == 0 && info.st_nlink == 1 && info.st_uid == geteuid();
+}
+#endif
+
 // What a write through `path` must replace. The kernel follows the links, so
 // that it alone decides which it may follow (fs.protected_symlinks, its limit
 // on chains); a link it refuses fails the write with its reason, as it fails
-// cp. The file found must be a regular file that opens for writing: a
+// cp. The file reached is found by the path the kernel gives for it (which
+// needs /proc: without it a write through a link is refused with
+// EOPNOTSUPP) and must be a regular file that opens for writing: a
 // read-only file stays as it is. A dangling link the kernel follows has its
-// file created there, as open(O_CREAT) would; the link stays a link.
+// file made where it leads, as open(O_CREAT) would; the link stays a link.
 // `existing` is what was at the target, when `pending.targetExisted`.
 bool FindTarget(const std::string& path, PendingWrite& pending, struct stat& existing) {
 #ifdef __EMSCRIPTEN__
   // The page's one folder holds no links: the name is the file.
   return TargetAtName(path, pending, existing);
 #else
+  struct stat atName {};
+  const bool isLink = lstat(path.c_str(), &atName) == 0 && S_ISLNK(atName.st_mode);
+  if (!isLink) {
+    // The name is the file, or nothing yet; a link put there meanwhile is
+    // not followed.
+    return TargetAtName(path, pending, existing);
+  }
+  if (access("/proc/self/fd", X_OK) != 0) {
+    errno = EOPNOTSUPP;
+    return false;
+  }
+  bool made = false;
   int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = OpenAtEndOfLink(path);
+    made = true;
+  }
   if (fd < 0) {
-    struct stat atName {};
-    if (errno != ENOENT || lstat(path.c_str(), &atName) != 0) {
-      // Nothing at all at the name: a new file, in the directory the kernel
-      // finds for it at the rename.
-      if (errno == ENOENT) {
-        pending.target = path;
-        return true;
-      }
-      return false;
-    }
-    if (!S_ISLNK(atName.st_mode)) {
-      errno = ENOENT;
-      return false;
-    }
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      return false;
-    }
-    pending.createdTarget = true;
+    return false;
   }
   struct stat reached {};
-  bool ok = fstat(fd, &reached) == 0 && IsRegular(reached);
-  pending.targetDevice = reached.st_dev;
-  pending.targetInode = reached.st_ino;
-  if (ok && !pending.createdTarget) {
-    const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat opened {};
-    ok = probe >= 0 && fstat(probe, &opened) == 0;
-    if (probe >= 0) {
-      close(probe);
-    }
-    if (ok && !SameFile(opened, reached)) {
-      errno = ESTALE;
-      ok = false;
-    }
-  }
-  struct stat atName {};
-  if (ok && lstat(path.c_str(), &atName) == 0 && !S_ISLNK(atName.st_mode)) {
-    pending.target = path;
-  } else if (ok) {
-    ok = KernelPathOf(fd, pending.target);
-  }
+  bool ok = fstat(fd, &reached) == 0 && IsRegular(reached) && KernelPathOf(fd, pending.target);
   // The kernel's name for the file must lead to that very file, not to one
   // put there since.
   struct stat atTarget {};
@@ -173,14 +183,21 @@ bool FindTarget(const std::string& path, PendingWrite& pending, struct stat& exi
     errno = ESTALE;
     ok = false;
   }
+  ok = ok && (made || OpensForWriting(fd));
   const int savedErrno = errno;
   close(fd);
   errno = savedErrno;
   if (!ok) {
     return false;
   }
+  if (made && IsFreshlyMade(reached)) {
+    unlink(pending.target.c_str());
+    return true;
+  }
   existing = reached;
   pending.targetExisted = true;
+  pending.targetDevice = reached.st_dev;
+  pending.targetInode = reached.st_ino;
   return true;
 #endif
 }
@@ -238,7 +255,12 @@ bool TakeOwner(int fd, const struct stat& old, mode_t& mode) {
 bool StillTheTarget(const PendingWrite& pending) {
   struct stat atTarget {};
   if (lstat(pending.target.c_str(), &atTarget) != 0) {
-    if (errno == ENOENT && !pending.targetExisted) {
+    // Nothing there, as before; and a link that led there still leads
+    // nowhere.
+    struct stat atName {};
+    if (errno == ENOENT && !pending.targetExisted &&
+        (pending.name == pending.target ||
+         (stat(pending.name.c_str(), &atName) != 0 && errno == ENOENT))) {
       return true;
     }
     errno = ESTALE;
@@ -342,7 +364,6 @@ bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
   struct stat existing {};
   if (!(followLinks ? FindTarget(path, pending, existing)
                     : TargetAtName(path, pending, existing))) {
-    AbandonWrite(pending);  // a file made at the end of a link goes again
     return false;
   }
 
@@ -351,8 +372,7 @@ bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
     AbandonWrite(pending);
     return false;
   }
-  // A file created in its place takes the umask's mode, as any new file.
-  const bool replaces = pending.targetExisted && !pending.createdTarget;
+  const bool replaces = pending.targetExisted;
   mode_t mode = replaces ? (existing.st_mode & 0777) : NewFileMode();
   bool ok = WriteAll(fd, data, size) && (!replaces || TakeOwner(fd, existing, mode)) &&
             fchmod(fd, mode) == 0 && fsync(fd) == 0;
@@ -405,28 +425,18 @@ bool CommitWrite(PendingWrite& pending, bool mayReplace) {
     }
   }
   pending.tempPath[0] = '\0';
-  pending.createdTarget = false;
   SyncDirectoryOf(pending.target);
   return true;
 }
 
 void AbandonWrite(PendingWrite& pending) {
-  // The reason of the failure stays in errno for the caller's message.
-  const int savedErrno = errno;
   if (pending.tempPath[0] != '\0') {
+    // The reason of the failure stays in errno for the caller's message.
+    const int savedErrno = errno;
     unlink(pending.tempPath);
     pending.tempPath[0] = '\0';
+    errno = savedErrno;
   }
-  // The empty file made at the end of a dangling link goes again, unless
-  // something else has taken its name since.
-  struct stat atTarget {};
-  if (pending.createdTarget && lstat(pending.target.c_str(), &atTarget) == 0 &&
-      atTarget.st_dev == pending.targetDevice && atTarget.st_ino == pending.targetInode &&
-      atTarget.st_size == 0) {
-    unlink(pending.target.c_str());
-  }
-  pending.createdTarget = false;
-  errno = savedErrno;
 }
 
 bool MoveFileNoReplace(const std::string& from, const std::string& to) {

@@ -68,10 +68,8 @@ struct PendingWrite {
   std::string name;    // the path as given
   std::string target;  // the file the rename replaces (links followed, if asked)
   // What was at the target when the write began, for the check before the
-  // rename; and whether the write made it (at the end of a dangling link),
-  // so that a write that fails removes it again.
+  // rename.
   bool targetExisted = false;
-  bool createdTarget = false;
   dev_t targetDevice = 0;
   ino_t targetInode = 0;
   // The bytes written, for a FileKeeper: the caller's, left in place until
@@ -88,8 +86,10 @@ struct PendingWrite {
 bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
                   PendingWrite& pending, bool followLinks = true);
 // False, with the temporary removed and the target as it was, when the rename
-// fails. With `mayReplace` false the rename claims a free name only: a file
-// of the name already there fails it with EEXIST, however it got there.
+// fails, or (ESTALE) when the name no longer leads to the file it led to when
+// the write began, or something now has a name that was free. With `mayReplace` false the rename
+// claims a free name only: a file of the name already there fails it with EEXIST, however it got
+// there.
 bool CommitWrite(PendingWrite& pending, bool mayReplace = true);
 // Removes the temporary of a write that will not be committed.
 void AbandonWrite(PendingWrite& pending);

@@ -48,6 +48,7 @@ std::string ShellQuoted(const std::string& text) {
 struct Writer {
   const char* what;
   bool (*write)(const std::string& name, std::string& reason);
+  bool writesHeader;  // and a header beside the name, its ending .h
 };
 
 bool EditorWrite(bool (*write)(std::string_view, const CharSet&), const std::string& name,
@@ -61,14 +62,15 @@ bool EditorWrite(bool (*write)(std::string_view, const CharSet&), const std::str
 }
 
 // The converter from a raw tile file made here; `args` follow the names.
-bool ConverterWrite(const std::string& name, const std::string& extra, std::string& reason) {
+bool ConverterWrite(const std::string& name, const std::string& extra, std::string& reason,
+                    const std::string& shellFirst = "") {
   const std::string in = name + ".in.2bpp";
   if (!WriteWholeFile(in, std::string(4096, '\x5a'))) {
     reason = "could not make the input";
     return false;
   }
-  const std::string command = ShellQuoted(QUARNEL_CONVERT_BIN) + " " + ShellQuoted(in) + " " +
-                              ShellQuoted(name) + extra + " >/dev/null 2>" +
+  const std::string command = shellFirst + ShellQuoted(QUARNEL_CONVERT_BIN) + " " +
+                              ShellQuoted(in) + " " + ShellQuoted(name) + extra + " >/dev/null 2>" +
                               ShellQuoted(in + ".err");
   const int status = std::system(command.c_str());
   ReadWholeFile(in + ".err", reason);
@@ -84,17 +86,27 @@ bool ConverterWrite(const std::string& name, const std::string& extra, std::stri
 }
 
 const Writer kWriters[] = {
-    {"save", [](const std::string& name,
-                std::string& reason) { return EditorWrite(WriteSetFile, name, reason); }},
-    {"export", [](const std::string& name,
-                  std::string& reason) { return EditorWrite(WriteIncludeFile, name, reason); }},
-    {"converter", [](const std::string& name,
-                     std::string& reason) { return ConverterWrite(name, " --to 2bpp", reason); }},
+    {"save",
+     [](const std::string& name, std::string& reason) {
+       return EditorWrite(WriteSetFile, name, reason);
+     },
+     false},
+    {"export",
+     [](const std::string& name, std::string& reason) {
+       return EditorWrite(WriteIncludeFile, name, reason);
+     },
+     false},
+    {"converter",
+     [](const std::string& name, std::string& reason) {
+       return ConverterWrite(name, " --to 2bpp", reason);
+     },
+     false},
     // The C source at the name, its header beside it.
     {"converter's C source",
      [](const std::string& name, std::string& reason) {
        return ConverterWrite(name, " --to c --label tiles", reason);
-     }},
+     },
+     true},
 };
 
 // Runs `body` in a child as the given user and groups; its exit code.
@@ -122,13 +134,6 @@ class SharedMachine : public TempDirTest {
     ASSERT_EQ(chmod(dir->Path().c_str(), 0755), 0);
   }
 
-  // A directory as the system's temporary one: sticky, anyone may add to it.
-  std::string StickyDir() {
-    const std::string sticky = dir->Path() + "/tmp";
-    EXPECT_EQ(mkdir(sticky.c_str(), 0777), 0);
-    EXPECT_EQ(chmod(sticky.c_str(), 01777), 0);
-    return sticky;
-  }
   // A directory only root may enter, holding root's file with `bytes`.
   std::string RootsFile(const std::string& bytes) {
     const std::string home = dir->Path() + "/root";
@@ -203,7 +208,7 @@ TEST_F(SharedMachine, ALinkChainIsFollowedExactlyAsFarAsTheKernelFollowsIt) {
       }
       std::vector<std::string> entries = DirEntries(at);
       std::erase_if(entries, [](const std::string& e) { return e.ends_with(".bin"); });
-      if (std::string(w.what).find("C source") != std::string::npos && written) {
+      if (w.writesHeader && written) {
         EXPECT_EQ(entries, std::vector<std::string>{"L1.h"});
       } else {
         EXPECT_EQ(entries, std::vector<std::string>{});
@@ -212,26 +217,55 @@ TEST_F(SharedMachine, ALinkChainIsFollowedExactlyAsFarAsTheKernelFollowsIt) {
   }
 }
 
-// Another user's link in a sticky directory, to root's file or to where root's
-// file would be. Root's writes follow it only where the kernel's
-// fs.protected_symlinks lets root's own open follow it; where it refuses,
-// the write fails with its reason and nothing of root's is touched.
-TEST_F(SharedMachine, AnotherUsersLinkInAStickyDirectoryIsFollowedOnlyAsTheKernelAllows) {
-  const std::string sticky = StickyDir();
+struct StickyCase {
+  const char* what;
+  uid_t dirOwner;
+  uid_t linkOwner;
+  bool dangling;  // the link leads to a file not made yet
+};
+
+// A link in a sticky directory, to root's file or to where a file of root's
+// would be. Root's writes follow it exactly where root's own open follows it
+// (with fs.protected_symlinks on, not another user's link in a directory of
+// someone else's); where the kernel refuses, the write fails with its reason
+// and nothing of root's is touched or made.
+TEST_F(SharedMachine, ALinkInAStickyDirectoryIsFollowedOnlyAsTheKernelAllows) {
+  const StickyCase cases[] = {
+      {"another user's link in root's sticky directory", 0, kNobody, false},
+      {"another user's dangling link in root's sticky directory", 0, kNobody, true},
+      {"a user's link in the user's own sticky directory", kNobody, kNobody, false},
+      {"a user's dangling link in the user's own sticky directory", kNobody, kNobody, true},
+      {"root's own link in root's sticky directory", 0, 0, false},
+  };
   const std::string secret = RootsFile("root's own");
-  const std::string missing = DirectoryOf(secret) + "/created";
-  for (const Writer& w : kWriters) {
-    for (const bool dangling : {false, true}) {
-      SCOPED_TRACE(std::string(w.what) + (dangling ? " through a dangling link" : ""));
-      const std::string link =
-          sticky + "/f" + std::to_string(&w - kWriters) + (dangling ? "d" : "") + ".bin";
-      const std::string to = dangling ? missing : secret;
-      ASSERT_EQ(RunAs(kNobody, kNoGroup, {}, [&] { return symlink(to.c_str(), link.c_str()); }), 0);
-      // The kernel's verdict on following the link, without creating anything.
-      const int fd = open(link.c_str(), O_PATH | O_CLOEXEC);
-      const bool kernelFollows = fd >= 0 || errno == ENOENT;
+  const std::string home = DirectoryOf(secret);
+  int n = 0;
+  for (const StickyCase& c : cases) {
+    for (const Writer& w : kWriters) {
+      SCOPED_TRACE(std::string(w.what) + ", " + c.what);
+      const std::string sticky = dir->Path() + "/tmp" + std::to_string(n++);
+      ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
+      ASSERT_EQ(chown(sticky.c_str(), c.dirOwner, kNoGroup), 0);
+      ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+      const std::string link = sticky + "/f.bin";
+      const std::string missing = home + "/made";
+      const std::string to = c.dangling ? missing : secret;
+      auto plant = [&](const std::string& name, const std::string& target) {
+        return RunAs(c.linkOwner, kNoGroup, {},
+                     [&] { return symlink(target.c_str(), name.c_str()); }) == 0;
+      };
+      ASSERT_TRUE(plant(link, to));
+      // The independent verdict: root's own open of the link, or, where the
+      // link leads nowhere, of a twin leading to a twin file, made and removed.
+      const std::string twin = sticky + "/twin";
+      const std::string twinFile = home + "/twin";
+      ASSERT_TRUE(plant(twin, c.dangling ? twinFile : secret));
+      const int fd = open(twin.c_str(), O_WRONLY | O_CLOEXEC | (c.dangling ? O_CREAT : 0), 0644);
+      const bool kernelFollows = fd >= 0;
       const std::string kernelReason = std::strerror(errno);
       if (fd >= 0) close(fd);
+      std::remove(twin.c_str());
+      std::remove(twinFile.c_str());
 
       std::string reason;
       const bool written = w.write(link, reason);
@@ -239,7 +273,7 @@ TEST_F(SharedMachine, AnotherUsersLinkInAStickyDirectoryIsFollowedOnlyAsTheKerne
       struct stat info {};
       EXPECT_TRUE(lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode));
       if (kernelFollows) {
-        EXPECT_TRUE(dangling ? FileBytes(missing) != "" : FileBytes(secret) != "root's own");
+        EXPECT_TRUE(c.dangling ? FileBytes(missing) != "" : FileBytes(secret) != "root's own");
       } else {
         EXPECT_NE(reason.find(kernelReason), std::string::npos) << reason;
         EXPECT_EQ(FileBytes(secret), "root's own");
@@ -247,11 +281,32 @@ TEST_F(SharedMachine, AnotherUsersLinkInAStickyDirectoryIsFollowedOnlyAsTheKerne
       }
       ASSERT_TRUE(WriteWholeFile(secret, "root's own"));
       std::remove(missing.c_str());
-      std::remove((DirectoryOf(secret) + "/created.h").c_str());
-      std::remove((DirectoryOf(secret) + "/secret.h").c_str());
+      std::remove((home + "/made.h").c_str());
+      std::remove((home + "/secret.h").c_str());
     }
   }
   RecordProperty("protected_symlinks", FileBytes("/proc/sys/fs/protected_symlinks").substr(0, 1));
+}
+
+// The file a dangling link leads to is made only by a write that lands: a
+// pair that fails at its source, or a write cut short by the file-size
+// limit, leaves nothing where the link leads.
+TEST_F(SharedMachine, AWriteThroughADanglingLinkThatFailsLeavesNothingAtItsEnd) {
+  const std::string at = dir->Path() + "/pair";
+  ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((at + "/real").c_str(), 0755), 0);
+  // The C source's header is a link to a file not made yet; a directory
+  // where the source goes fails the pair after the header.
+  ASSERT_EQ(symlink("real/tiles.h", (at + "/tiles.h").c_str()), 0);
+  ASSERT_EQ(mkdir((at + "/tiles.c").c_str(), 0755), 0);
+  std::string reason;
+  EXPECT_FALSE(ConverterWrite(at + "/tiles.c", " --label tiles", reason));
+  EXPECT_EQ(DirEntries(at + "/real"), std::vector<std::string>{});
+
+  // A limit of one block on the files the converter may write.
+  ASSERT_EQ(symlink("real/raw.bin", (at + "/raw.bin").c_str()), 0);
+  EXPECT_FALSE(ConverterWrite(at + "/raw.bin", "", reason, "ulimit -f 1 && "));
+  EXPECT_EQ(DirEntries(at + "/real"), std::vector<std::string>{});
 }
 
 struct OwnerCase {
@@ -300,10 +355,16 @@ TEST_F(SharedMachine, AReplacedFileKeepsItsOwnerWhereItMayButNeverASetIdBit) {
   for (const Writer& w : kWriters) {
     for (const OwnerCase& c : cases) {
       SCOPED_TRACE(std::string(w.what) + ": " + c.what);
-      const std::string file = shared + "/file" + std::to_string(n++) + ".bin";
-      ASSERT_TRUE(WriteWholeFile(file, "old"));
-      ASSERT_EQ(chown(file.c_str(), c.before.uid, c.before.gid), 0);
-      ASSERT_EQ(chmod(file.c_str(), c.before.mode), 0);
+      const std::string base = shared + "/file" + std::to_string(n++);
+      const std::string file = base + ".bin";
+      // A header replaced beside a C source is held to the same rule.
+      std::vector<std::string> replaced = {file};
+      if (w.writesHeader) replaced.push_back(base + ".h");
+      for (const std::string& f : replaced) {
+        ASSERT_TRUE(WriteWholeFile(f, "old"));
+        ASSERT_EQ(chown(f.c_str(), c.before.uid, c.before.gid), 0);
+        ASSERT_EQ(chmod(f.c_str(), c.before.mode), 0);
+      }
       const int code = RunAs(c.writer, c.writerGroups[0], c.writerGroups, [&] {
         std::string reason;
         if (!w.write(file, reason)) {
@@ -313,8 +374,10 @@ TEST_F(SharedMachine, AReplacedFileKeepsItsOwnerWhereItMayButNeverASetIdBit) {
         return 0;
       });
       EXPECT_EQ(code, 0);
-      EXPECT_NE(FileBytes(file), "old");
-      EXPECT_EQ(Describe(ModeOwnerOf(file)), Describe(c.after));
+      for (const std::string& f : replaced) {
+        EXPECT_NE(FileBytes(f), "old") << f;
+        EXPECT_EQ(Describe(ModeOwnerOf(f)), Describe(c.after)) << f;
+      }
     }
   }
 }
