@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "files/host_file.h"
 #include "files/recovery_file.h"
+#include "files/set_file.h"
 #include "pc/keys.h"
 #include "shell/editor.h"
 #include "support/editor_fixture.h"
@@ -393,6 +395,136 @@ TEST_F(Recovery, AnEarlierRunsCopyIsKeptUnderTheNextFreeName) {
             "L loads it.\n");
   EXPECT_EQ(StartAgain(), "") << "nothing left to keep";
   EXPECT_EQ(gPc.windowTitle, "");
+}
+
+struct NumberedCase {
+  const char* what;
+  int lastNumber;                 // ~QUARNEL-1.QNL .. this one are there
+  std::vector<int> missing;       // numbers among them that are not
+  std::vector<std::string> more;  // other names beside them
+  const char* kept;               // where an earlier run's copy goes
+  const char* ours;               // where new work goes, ~QUARNEL.QNL held by another
+};
+
+// However many copies were kept before, the earlier run's copy finds the
+// lowest free number, and so does new work when ~QUARNEL.QNL is another
+// editor's. Names that only look numbered, spelt another way, take no number.
+TEST_F(Recovery, ThousandsOfKeptCopiesLeaveTheNextNumberFree) {
+  const NumberedCase cases[] = {
+      {"3,000 names", 3000, {}, {}, "~QUARNEL-3001.QNL", "~QUARNEL-3002.QNL"},
+      {"a gap among 3,000", 3000, {1700, 2999}, {}, "~QUARNEL-1700.QNL", "~QUARNEL-2999.QNL"},
+      {"names spelt otherwise",
+       2000,
+       {1},
+       {"~QUARNEL-01.QNL", "~QUARNEL-+2001.QNL", "~quarnel-1.qnl", "~QUARNEL-1.QNL.bak",
+        "~QUARNEL-99999999999999999999.QNL"},
+       "~QUARNEL-1.QNL",
+       "~QUARNEL-2001.QNL"},
+  };
+  for (const NumberedCase& c : cases) {
+    EmptyTheDirectory();
+    for (int n = 1; n <= c.lastNumber; ++n) {
+      if (std::find(c.missing.begin(), c.missing.end(), n) == c.missing.end()) {
+        ASSERT_TRUE(WriteWholeFile("~QUARNEL-" + std::to_string(n) + ".QNL", "kept"));
+      }
+    }
+    for (const std::string& name : c.more) {
+      ASSERT_TRUE(WriteWholeFile(name, "other"));
+    }
+    const std::string earlier = SetFileBytes(RandomSet(67));
+    ASSERT_TRUE(WriteWholeFile(kCopy, earlier));
+    EXPECT_EQ(StartAgain(), std::string("Quarnel: unsaved work from an earlier run, on a set never "
+                                        "saved, is in ") +
+                                c.kept + "; L loads it.\n")
+        << c.what;
+    EXPECT_TRUE(FileHolds(c.kept, earlier)) << c.what;
+
+    // ~QUARNEL.QNL is another running editor's: new work takes a number too.
+    const std::string theirs = SetFileBytes(RandomSet(68));
+    ASSERT_TRUE(WriteWholeFile(kCopy, theirs));
+    const int theirLock = open(kCopy, O_RDONLY);
+    ASSERT_GE(theirLock, 0);
+    ASSERT_EQ(flock(theirLock, LOCK_EX | LOCK_NB), 0);
+    Keys("1");
+    KeysAfter(1500, "C");
+    EXPECT_TRUE(FileHolds(c.ours, CopyOfTheSet())) << c.what;
+    EXPECT_TRUE(FileHolds(kCopy, theirs)) << c.what;
+    for (const std::string& name : c.more) {
+      EXPECT_TRUE(FileHolds(name, "other")) << c.what << ": " << name;
+    }
+    close(theirLock);
+  }
+}
+
+struct SavedCopyCase {
+  const char* what;
+  std::string named;  // what the file the copy names holds; empty: no such file
+  const char* belongsTo;
+  bool kept;
+};
+
+// An earlier run's copy whose set is already in the file it names holds no
+// unsaved work: an editor killed right after its save left it. It goes
+// without a word. Any doubt keeps it.
+TEST_F(Recovery, AnEarlierCopyOfWorkAlreadySavedGoesQuietly) {
+  const CharSet work = RandomSet(69);
+  const std::string saved = SetFileBytes(work);
+  std::string otherCase = saved;
+  otherCase[0] = 'g';  // the header's letters are read without regard to case
+  const SavedCopyCase cases[] = {
+      {"the same set", saved, "FONT.QNL", false},
+      {"the same set, more bytes after it", saved + "tail", "FONT.QNL", false},
+      {"the same set, the header in other letters", otherCase, "FONT.QNL", false},
+      {"the same set, named through a drive and a backslash", saved, "A:SUB\\FONT.QNL", false},
+      {"another set", SetFileBytes(RandomSet(70)), "FONT.QNL", true},
+      {"one dot changed",
+       [&] {
+         std::string one = saved;
+         one[kSetFileHeaderBytes + 100] ^= 1;
+         return one;
+       }(),
+       "FONT.QNL", true},
+      {"a file cut short", saved.substr(0, saved.size() - 1), "FONT.QNL", true},
+      {"no set file", "not a set", "FONT.QNL", true},
+      {"no such file", "", "FONT.QNL", true},
+      {"a set never saved", "", "", true},
+      {"the copy naming itself", "", kCopy, true},
+  };
+  for (const SavedCopyCase& c : cases) {
+    unlink("SUB/FONT.QNL");
+    rmdir("SUB");
+    EmptyTheDirectory();
+    const std::string path = HostPath(c.belongsTo);
+    if (path.find('/') != std::string::npos) {
+      ASSERT_EQ(mkdir("SUB", 0755), 0);
+    }
+    if (!c.named.empty()) {
+      ASSERT_TRUE(WriteWholeFile(path, c.named)) << c.what;
+    }
+    const std::string copy = saved + c.belongsTo;
+    ASSERT_TRUE(WriteWholeFile(kCopy, copy));
+    const std::string said = StartAgain();
+    std::vector<std::string> left;
+    if (!c.named.empty() && path.find('/') == std::string::npos) left.push_back(path);
+    if (path.find('/') != std::string::npos) left.push_back("SUB");
+    if (c.kept) left.push_back("~QUARNEL-1.QNL");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(DirEntries("."), left) << c.what;
+    if (c.kept) {
+      EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", copy)) << c.what;
+      EXPECT_NE(said, "") << c.what;
+      EXPECT_EQ(gPc.windowTitle, "Quarnel - unsaved work from an earlier run is in ~QUARNEL-1.QNL")
+          << c.what;
+    } else {
+      EXPECT_EQ(said, "") << c.what;
+      EXPECT_EQ(gPc.windowTitle, "") << c.what;
+    }
+    if (!c.named.empty()) {
+      EXPECT_TRUE(FileHolds(path, c.named)) << c.what;
+    }
+  }
+  unlink("SUB/FONT.QNL");
+  rmdir("SUB");
 }
 
 // Two editors in one directory: each keeps its own copy, and the second one
