@@ -16,8 +16,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/host_file.h"
@@ -25,6 +29,7 @@
 #include "files/set_file.h"
 #include "pc/keys.h"
 #include "shell/editor.h"
+#include "shell/recovery.h"
 #include "support/editor_fixture.h"
 #include "support/file_test_support.h"
 #include "support/scripted_pc.h"
@@ -61,18 +66,61 @@ bool RefusingMover(const std::string& /*from*/, const std::string& /*to*/) {
   return !gLog.refuseMoves;
 }
 
+// A gate in the copy's writes, the writer thread's: while it is closed a
+// write of the copy stops in the keeper, as it would in a slow fsync. What
+// passes it and what is removed is logged in order.
+struct CopyGate {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool closed = false;
+  bool used = false;  // closed at some time: the loop's clock is then not the writer's to read
+  std::vector<std::string> events;
+};
+CopyGate gGate;
+
+bool IsCopyName(const std::string& path) { return path.rfind("~QUARNEL", 0) == 0; }
+
+void CloseTheGate() {
+  const std::lock_guard<std::mutex> hold(gGate.lock);
+  gGate.closed = gGate.used = true;
+}
+
+void OpenTheGate() {
+  const std::lock_guard<std::mutex> hold(gGate.lock);
+  gGate.closed = false;
+  gGate.opened.notify_all();
+}
+
+bool GateClosed() {
+  const std::lock_guard<std::mutex> hold(gGate.lock);
+  return gGate.closed;
+}
+
 bool LoggingKeeper(const std::string& target, const void* data, std::size_t size) {
-  gLog.writes.push_back({target, std::string(static_cast<const char*>(data), size), gPc.clockMs,
-                         LockedByAnother(target)});
+  std::unique_lock<std::mutex> hold(gGate.lock);
+  if (IsCopyName(target)) {
+    gGate.opened.wait(hold, [] { return !gGate.closed; });
+  }
+  gGate.events.push_back("kept " + target);
+  gLog.writes.push_back({target, std::string(static_cast<const char*>(data), size),
+                         gGate.used ? -1 : gPc.clockMs, LockedByAnother(target)});
   return !gLog.refuse;
+}
+
+void LoggingForgetter(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(gGate.lock);
+  gGate.events.push_back("removed " + path);
 }
 
 class Recovery : public InTempDir<EditorFixture> {
  protected:
   void SetUp() override {
     gLog = KeeperLog{};
-    SetFileKeeper({LoggingKeeper, nullptr, RefusingMover});
+    gGate.closed = gGate.used = false;
+    gGate.events.clear();
+    SetFileKeeper({LoggingKeeper, LoggingForgetter, RefusingMover});
     InTempDir<EditorFixture>::SetUp();
+    WaitForTheWriterAtEachKey();
   }
   void TearDown() override {
     InTempDir<EditorFixture>::TearDown();
@@ -90,8 +138,14 @@ class Recovery : public InTempDir<EditorFixture> {
     ::testing::internal::CaptureStderr();
     int exitCode = -1;
     EXPECT_TRUE(StartUp(exitCode));
+    WaitForTheWriterAtEachKey();
     return ::testing::internal::GetCapturedStderr();
   }
+
+  // The copy is written beside the loop. Waiting for it before each key makes
+  // each test's files and stderr what they would be at that key on a disk
+  // that is never slow.
+  static void WaitForTheWriterAtEachKey() { gPc.onRead = FinishRecoveryWrites; }
 
   // Leaves the directory empty; a copy the editor holds goes too.
   static void EmptyTheDirectory() {
@@ -203,12 +257,13 @@ TEST_F(Recovery, EscWritesTheCopyBeforeItAsks) {
   Keys("4");
   bool heldAtTheQuestion = false;
   gPc.onRead = [&] {
+    FinishRecoveryWrites();
     if (gEditor.quit || heldAtTheQuestion) return;
     heldAtTheQuestion = FileBytes(kCopy) == CopyOfTheSet();
   };
   PassTime(10);
   Keys("\x1bn");
-  gPc.onRead = nullptr;
+  WaitForTheWriterAtEachKey();
   EXPECT_TRUE(heldAtTheQuestion);
   ASSERT_EQ(gLog.writes.size(), 1u);
   EXPECT_EQ(gLog.writes[0].atMs, 10);
@@ -322,6 +377,98 @@ TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnce) {
     EXPECT_EQ(DirEntries("."), std::vector<std::string>{});
   }
   EXPECT_TRUE(frames[0] == frames[1]) << "the screen showed the failure";
+}
+
+struct HeldWriteCase {
+  const char* what;
+  const char* keys;  // while the copy's write is held
+  std::vector<std::string> left;
+  std::string keptBeforeTheLoad;  // what ~QUARNEL-1.QNL then holds, if anything
+  bool fault = false;             // a lost display instead of keys
+};
+
+// A write of the copy that takes long (a slow disk's fsync) holds up no key:
+// the keys after it are handled while it is held. What then touches the copy
+// waits for that write, so that a late write never brings a removed copy
+// back, nor misses the work a load keeps aside or a fault's last write.
+TEST_F(Recovery, ASlowWriteHoldsUpNoKey) {
+  const CharSet inFile = RandomSet(71);
+  const HeldWriteCase cases[] = {
+      {"a save", "sNEW\r", {"FONT.QNL", "NEW.QNL"}, ""},
+      {"Esc and Y", "\x1by", {"FONT.QNL"}, ""},
+      {"a load", "lFONT\r", {"FONT.QNL", "~QUARNEL-1.QNL"}, "the set before the load"},
+      {"a lost display", "", {"FONT.QNL", kCopy}, "", true},
+  };
+  for (const HeldWriteCase& c : cases) {
+    EmptyTheDirectory();
+    StartAgain();
+    gGate.events.clear();
+    ASSERT_TRUE(WriteWholeFile("FONT.QNL", SetFileBytes(inFile)));
+    Keys("1");
+    KeysAfter(1500, "C");  // the first copy, written at once
+    ASSERT_TRUE(FileHolds(kCopy, CopyOfTheSet())) << c.what;
+    const std::string first = CopyOfTheSet();
+
+    CloseTheGate();
+    gPc.onRead = nullptr;
+    // Opens the gate, at the latest, long after any key could have been
+    // handled; keys that had to wait for it come too late.
+    std::thread watchdog([] {
+      {
+        std::unique_lock<std::mutex> hold(gGate.lock);
+        gGate.opened.wait_for(hold, std::chrono::seconds(5), [] { return !gGate.closed; });
+      }
+      OpenTheGate();
+    });
+    KeysAfter(10, "3");
+    KeysAfter(1500, "C");  // the second copy is due: its write is held
+    Extended(kScanRight);
+    KeysAfter(10, "4");
+    KeysAfter(1500, "C");  // due again while the first is held
+    Extended(kScanDown);
+    KeysAfter(10, "2");
+    const bool handledWhileHeld = GateClosed();
+    EXPECT_TRUE(handledWhileHeld) << c.what << ": the keys waited for the copy's write";
+    EXPECT_TRUE(ScriptUsedUp()) << c.what;
+    EXPECT_EQ(GetPixel(*gEditor.charSet, 0, 0, 0), 2) << c.what;
+    EXPECT_EQ(GetPixel(*gEditor.charSet, 0, 1, 0), 3) << c.what;
+    EXPECT_EQ(GetPixel(*gEditor.charSet, 0, 1, 1), 1) << c.what;
+    EXPECT_TRUE(FileHolds(kCopy, first)) << c.what << ": the held write landed";
+    const std::string beforeTheLoad = CopyOfTheSet();
+
+    // The gate opens while what comes next waits for the write.
+    std::thread opener([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      OpenTheGate();
+    });
+    ::testing::internal::CaptureStderr();
+    if (c.fault) {
+      gPc.faultHandler("lost its connection to the display: Broken pipe");
+    } else {
+      Keys(c.keys);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    opener.join();
+    watchdog.join();
+    FinishRecoveryWrites();
+    EXPECT_EQ(DirEntries("."), c.left) << c.what;
+    if (!c.keptBeforeTheLoad.empty()) {
+      EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", beforeTheLoad)) << c.what;
+    }
+    if (c.fault) {
+      EXPECT_EQ(said,
+                "Quarnel lost its connection to the display: Broken pipe; unsaved work is in "
+                "~QUARNEL.QNL\n");
+      EXPECT_TRUE(FileHolds(kCopy, beforeTheLoad))
+          << c.what << ": the last edit is not in the copy";
+    }
+    // Whatever removed the copy came after the held write was through.
+    const std::vector<std::string>& events = gGate.events;
+    const auto removed = std::find(events.begin(), events.end(), std::string("removed ") + kCopy);
+    EXPECT_NE(std::find(events.begin(), removed, std::string("kept ") + kCopy), removed)
+        << c.what << ": the copy was removed before its held write was through";
+    WaitForTheWriterAtEachKey();
+  }
 }
 
 struct FaultCase {
