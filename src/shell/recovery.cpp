@@ -25,6 +25,9 @@
 #include "files/recovery_file.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
+#ifdef __EMSCRIPTEN__
+#include "pc/pc_web_files.h"
+#endif
 #include "shell/editor.h"
 
 namespace {
@@ -70,8 +73,8 @@ bool WriteCopy(const std::string& bytes) { return WriteRecoveryFile(gRecovery.fi
 
 // The screen stays as it is: a failed copy is no failure of the user's
 // command, and the user is told once, not at every edit.
-bool WriteDueCopy(const std::string& bytes) {
-  const bool written = WriteCopy(bytes);
+// `written` as it was, with errno.
+bool ReportWrite(bool written) {
   if (!written && !gRecovery.warned) {
     gRecovery.warned = true;
     std::fprintf(stderr, "Quarnel: could not keep unsaved work in %s: %s\n", CopyName(),
@@ -79,6 +82,8 @@ bool WriteDueCopy(const std::string& bytes) {
   }
   return written;
 }
+
+bool WriteDueCopy(const std::string& bytes) { return ReportWrite(WriteCopy(bytes)); }
 
 // The set as it is, as the copy holds it; it is no longer due, until the next
 // edit.
@@ -199,7 +204,11 @@ void StopWriter(bool drop) {
 
 // No threads: the copy is written now, into the folder in memory, which is
 // quick; the storage's commit of it is what the page does not wait for.
-void HandToWriter(std::string bytes) { gRecovery.writer.lastFailed = !WriteDueCopy(bytes); }
+void HandToWriter(std::string bytes) {
+  CommitWritesLater(true);
+  gRecovery.writer.lastFailed = !WriteDueCopy(bytes);
+  CommitWritesLater(false);
+}
 bool WaitForWriter(bool /*drop*/) { return gRecovery.writer.lastFailed; }
 bool LastWriteFailed() { return gRecovery.writer.lastFailed; }
 void StopWriter(bool /*drop*/) {}
@@ -285,6 +294,12 @@ void BringRecoveryUpToDate() {
 }
 
 void FinishRecoveryWrites() { WaitForWriter(false); }
+
+void NoteRecoveryCommitRefused() {
+  WaitForWriter(false);
+  errno = EIO;
+  gRecovery.writer.lastFailed = !ReportWrite(false);
+}
 
 // A late write must not bring back the copy once it is removed: what is
 // queued is dropped and what is in flight finishes first.

@@ -23,6 +23,10 @@ void NoteUnsavedEdit();
 void BringRecoveryUpToDate();
 // Returns once every copy taken so far is written (or its write failed).
 void FinishRecoveryWrites();
+// The page's storage refused a copy's commit that the editor did not wait
+// for: the user is told as of a failed write, and the copy is written again
+// before the exit question or a load, or after the next edit.
+void NoteRecoveryCommitRefused();
 // The work is saved, or the user chose to discard it: the copy goes.
 void DiscardRecovery();
 // A load replaced the set: the copy of the work before it is kept under a
