@@ -14,15 +14,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/host_file.h"
 #include "files/recovery_file.h"
+#include "files/set_file.h"
 #include "pc/keys.h"
 #include "shell/editor.h"
+#include "shell/recovery.h"
 #include "support/editor_fixture.h"
 #include "support/file_test_support.h"
 #include "support/scripted_pc.h"
@@ -59,18 +66,61 @@ bool RefusingMover(const std::string& /*from*/, const std::string& /*to*/) {
   return !gLog.refuseMoves;
 }
 
+// A gate in the copy's writes, the writer thread's: while it is closed a
+// write of the copy stops in the keeper, as it would in a slow fsync. What
+// passes it and what is removed is logged in order.
+struct CopyGate {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool closed = false;
+  bool used = false;  // closed at some time: the loop's clock is then not the writer's to read
+  std::vector<std::string> events;
+};
+CopyGate gGate;
+
+bool IsCopyName(const std::string& path) { return path.rfind("~QUARNEL", 0) == 0; }
+
+void CloseTheGate() {
+  const std::lock_guard<std::mutex> hold(gGate.lock);
+  gGate.closed = gGate.used = true;
+}
+
+void OpenTheGate() {
+  const std::lock_guard<std::mutex> hold(gGate.lock);
+  gGate.closed = false;
+  gGate.opened.notify_all();
+}
+
+bool GateClosed() {
+  const std::lock_guard<std::mutex> hold(gGate.lock);
+  return gGate.closed;
+}
+
 bool LoggingKeeper(const std::string& target, const void* data, std::size_t size) {
-  gLog.writes.push_back({target, std::string(static_cast<const char*>(data), size), gPc.clockMs,
-                         LockedByAnother(target)});
+  std::unique_lock<std::mutex> hold(gGate.lock);
+  if (IsCopyName(target)) {
+    gGate.opened.wait(hold, [] { return !gGate.closed; });
+  }
+  gGate.events.push_back("kept " + target);
+  gLog.writes.push_back({target, std::string(static_cast<const char*>(data), size),
+                         gGate.used ? -1 : gPc.clockMs, LockedByAnother(target)});
   return !gLog.refuse;
+}
+
+void LoggingForgetter(const std::string& path) {
+  const std::lock_guard<std::mutex> hold(gGate.lock);
+  gGate.events.push_back("removed " + path);
 }
 
 class Recovery : public InTempDir<EditorFixture> {
  protected:
   void SetUp() override {
     gLog = KeeperLog{};
-    SetFileKeeper({LoggingKeeper, nullptr, RefusingMover});
+    gGate.closed = gGate.used = false;
+    gGate.events.clear();
+    SetFileKeeper({LoggingKeeper, LoggingForgetter, RefusingMover});
     InTempDir<EditorFixture>::SetUp();
+    WaitForTheWriterAtEachKey();
   }
   void TearDown() override {
     InTempDir<EditorFixture>::TearDown();
@@ -88,8 +138,14 @@ class Recovery : public InTempDir<EditorFixture> {
     ::testing::internal::CaptureStderr();
     int exitCode = -1;
     EXPECT_TRUE(StartUp(exitCode));
+    WaitForTheWriterAtEachKey();
     return ::testing::internal::GetCapturedStderr();
   }
+
+  // The copy is written beside the loop. Waiting for it before each key makes
+  // each test's files and stderr what they would be at that key on a disk
+  // that is never slow.
+  static void WaitForTheWriterAtEachKey() { gPc.onRead = FinishRecoveryWrites; }
 
   // Leaves the directory empty; a copy the editor holds goes too.
   static void EmptyTheDirectory() {
@@ -201,12 +257,13 @@ TEST_F(Recovery, EscWritesTheCopyBeforeItAsks) {
   Keys("4");
   bool heldAtTheQuestion = false;
   gPc.onRead = [&] {
+    FinishRecoveryWrites();
     if (gEditor.quit || heldAtTheQuestion) return;
     heldAtTheQuestion = FileBytes(kCopy) == CopyOfTheSet();
   };
   PassTime(10);
   Keys("\x1bn");
-  gPc.onRead = nullptr;
+  WaitForTheWriterAtEachKey();
   EXPECT_TRUE(heldAtTheQuestion);
   ASSERT_EQ(gLog.writes.size(), 1u);
   EXPECT_EQ(gLog.writes[0].atMs, 10);
@@ -322,6 +379,98 @@ TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnce) {
   EXPECT_TRUE(frames[0] == frames[1]) << "the screen showed the failure";
 }
 
+struct HeldWriteCase {
+  const char* what;
+  const char* keys;  // while the copy's write is held
+  std::vector<std::string> left;
+  std::string keptBeforeTheLoad;  // what ~QUARNEL-1.QNL then holds, if anything
+  bool fault = false;             // a lost display instead of keys
+};
+
+// A write of the copy that takes long (a slow disk's fsync) holds up no key:
+// the keys after it are handled while it is held. What then touches the copy
+// waits for that write, so that a late write never brings a removed copy
+// back, nor misses the work a load keeps aside or a fault's last write.
+TEST_F(Recovery, ASlowWriteHoldsUpNoKey) {
+  const CharSet inFile = RandomSet(71);
+  const HeldWriteCase cases[] = {
+      {"a save", "sNEW\r", {"FONT.QNL", "NEW.QNL"}, ""},
+      {"Esc and Y", "\x1by", {"FONT.QNL"}, ""},
+      {"a load", "lFONT\r", {"FONT.QNL", "~QUARNEL-1.QNL"}, "the set before the load"},
+      {"a lost display", "", {"FONT.QNL", kCopy}, "", true},
+  };
+  for (const HeldWriteCase& c : cases) {
+    EmptyTheDirectory();
+    StartAgain();
+    gGate.events.clear();
+    ASSERT_TRUE(WriteWholeFile("FONT.QNL", SetFileBytes(inFile)));
+    Keys("1");
+    KeysAfter(1500, "C");  // the first copy, written at once
+    ASSERT_TRUE(FileHolds(kCopy, CopyOfTheSet())) << c.what;
+    const std::string first = CopyOfTheSet();
+
+    CloseTheGate();
+    gPc.onRead = nullptr;
+    // Opens the gate, at the latest, long after any key could have been
+    // handled; keys that had to wait for it come too late.
+    std::thread watchdog([] {
+      {
+        std::unique_lock<std::mutex> hold(gGate.lock);
+        gGate.opened.wait_for(hold, std::chrono::seconds(5), [] { return !gGate.closed; });
+      }
+      OpenTheGate();
+    });
+    KeysAfter(10, "3");
+    KeysAfter(1500, "C");  // the second copy is due: its write is held
+    Extended(kScanRight);
+    KeysAfter(10, "4");
+    KeysAfter(1500, "C");  // due again while the first is held
+    Extended(kScanDown);
+    KeysAfter(10, "2");
+    const bool handledWhileHeld = GateClosed();
+    EXPECT_TRUE(handledWhileHeld) << c.what << ": the keys waited for the copy's write";
+    EXPECT_TRUE(ScriptUsedUp()) << c.what;
+    EXPECT_EQ(GetPixel(*gEditor.charSet, 0, 0, 0), 2) << c.what;
+    EXPECT_EQ(GetPixel(*gEditor.charSet, 0, 1, 0), 3) << c.what;
+    EXPECT_EQ(GetPixel(*gEditor.charSet, 0, 1, 1), 1) << c.what;
+    EXPECT_TRUE(FileHolds(kCopy, first)) << c.what << ": the held write landed";
+    const std::string beforeTheLoad = CopyOfTheSet();
+
+    // The gate opens while what comes next waits for the write.
+    std::thread opener([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      OpenTheGate();
+    });
+    ::testing::internal::CaptureStderr();
+    if (c.fault) {
+      gPc.faultHandler("lost its connection to the display: Broken pipe");
+    } else {
+      Keys(c.keys);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    opener.join();
+    watchdog.join();
+    FinishRecoveryWrites();
+    EXPECT_EQ(DirEntries("."), c.left) << c.what;
+    if (!c.keptBeforeTheLoad.empty()) {
+      EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", beforeTheLoad)) << c.what;
+    }
+    if (c.fault) {
+      EXPECT_EQ(said,
+                "Quarnel lost its connection to the display: Broken pipe; unsaved work is in "
+                "~QUARNEL.QNL\n");
+      EXPECT_TRUE(FileHolds(kCopy, beforeTheLoad))
+          << c.what << ": the last edit is not in the copy";
+    }
+    // Whatever removed the copy came after the held write was through.
+    const std::vector<std::string>& events = gGate.events;
+    const auto removed = std::find(events.begin(), events.end(), std::string("removed ") + kCopy);
+    EXPECT_NE(std::find(events.begin(), removed, std::string("kept ") + kCopy), removed)
+        << c.what << ": the copy was removed before its held write was through";
+    WaitForTheWriterAtEachKey();
+  }
+}
+
 struct FaultCase {
   const char* what;
   const char* keys;  // before the fault; no time passes
@@ -419,6 +568,136 @@ TEST_F(Recovery, TheNameAnEarlierCopyBelongsToIsShownEscaped) {
     EXPECT_EQ(gPc.windowTitle, "Quarnel - unsaved work from an earlier run is in ~QUARNEL-" +
                                    std::to_string(++kept) + ".QNL");
   }
+}
+
+struct NumberedCase {
+  const char* what;
+  int lastNumber;                 // ~QUARNEL-1.QNL .. this one are there
+  std::vector<int> missing;       // numbers among them that are not
+  std::vector<std::string> more;  // other names beside them
+  const char* kept;               // where an earlier run's copy goes
+  const char* ours;               // where new work goes, ~QUARNEL.QNL held by another
+};
+
+// However many copies were kept before, the earlier run's copy finds the
+// lowest free number, and so does new work when ~QUARNEL.QNL is another
+// editor's. Names that only look numbered, spelt another way, take no number.
+TEST_F(Recovery, ThousandsOfKeptCopiesLeaveTheNextNumberFree) {
+  const NumberedCase cases[] = {
+      {"3,000 names", 3000, {}, {}, "~QUARNEL-3001.QNL", "~QUARNEL-3002.QNL"},
+      {"a gap among 3,000", 3000, {1700, 2999}, {}, "~QUARNEL-1700.QNL", "~QUARNEL-2999.QNL"},
+      {"names spelt otherwise",
+       2000,
+       {1},
+       {"~QUARNEL-01.QNL", "~QUARNEL-+2001.QNL", "~quarnel-1.qnl", "~QUARNEL-1.QNL.bak",
+        "~QUARNEL-99999999999999999999.QNL"},
+       "~QUARNEL-1.QNL",
+       "~QUARNEL-2001.QNL"},
+  };
+  for (const NumberedCase& c : cases) {
+    EmptyTheDirectory();
+    for (int n = 1; n <= c.lastNumber; ++n) {
+      if (std::find(c.missing.begin(), c.missing.end(), n) == c.missing.end()) {
+        ASSERT_TRUE(WriteWholeFile("~QUARNEL-" + std::to_string(n) + ".QNL", "kept"));
+      }
+    }
+    for (const std::string& name : c.more) {
+      ASSERT_TRUE(WriteWholeFile(name, "other"));
+    }
+    const std::string earlier = SetFileBytes(RandomSet(67));
+    ASSERT_TRUE(WriteWholeFile(kCopy, earlier));
+    EXPECT_EQ(StartAgain(), std::string("Quarnel: unsaved work from an earlier run, on a set never "
+                                        "saved, is in ") +
+                                c.kept + "; L loads it.\n")
+        << c.what;
+    EXPECT_TRUE(FileHolds(c.kept, earlier)) << c.what;
+
+    // ~QUARNEL.QNL is another running editor's: new work takes a number too.
+    const std::string theirs = SetFileBytes(RandomSet(68));
+    ASSERT_TRUE(WriteWholeFile(kCopy, theirs));
+    const int theirLock = open(kCopy, O_RDONLY);
+    ASSERT_GE(theirLock, 0);
+    ASSERT_EQ(flock(theirLock, LOCK_EX | LOCK_NB), 0);
+    Keys("1");
+    KeysAfter(1500, "C");
+    EXPECT_TRUE(FileHolds(c.ours, CopyOfTheSet())) << c.what;
+    EXPECT_TRUE(FileHolds(kCopy, theirs)) << c.what;
+    for (const std::string& name : c.more) {
+      EXPECT_TRUE(FileHolds(name, "other")) << c.what << ": " << name;
+    }
+    close(theirLock);
+  }
+}
+
+struct SavedCopyCase {
+  const char* what;
+  std::string named;  // what the file the copy names holds; empty: no such file
+  const char* belongsTo;
+  bool kept;
+};
+
+// An earlier run's copy whose set is already in the file it names holds no
+// unsaved work: an editor killed right after its save left it. It goes
+// without a word. Any doubt keeps it.
+TEST_F(Recovery, AnEarlierCopyOfWorkAlreadySavedGoesQuietly) {
+  const CharSet work = RandomSet(69);
+  const std::string saved = SetFileBytes(work);
+  std::string otherCase = saved;
+  otherCase[0] = 'g';  // the header's letters are read without regard to case
+  const SavedCopyCase cases[] = {
+      {"the same set", saved, "FONT.QNL", false},
+      {"the same set, more bytes after it", saved + "tail", "FONT.QNL", false},
+      {"the same set, the header in other letters", otherCase, "FONT.QNL", false},
+      {"the same set, named through a drive and a backslash", saved, "A:SUB\\FONT.QNL", false},
+      {"another set", SetFileBytes(RandomSet(70)), "FONT.QNL", true},
+      {"one dot changed",
+       [&] {
+         std::string one = saved;
+         one[kSetFileHeaderBytes + 100] ^= 1;
+         return one;
+       }(),
+       "FONT.QNL", true},
+      {"a file cut short", saved.substr(0, saved.size() - 1), "FONT.QNL", true},
+      {"no set file", "not a set", "FONT.QNL", true},
+      {"no such file", "", "FONT.QNL", true},
+      {"a set never saved", "", "", true},
+      {"the copy naming itself", "", kCopy, true},
+  };
+  for (const SavedCopyCase& c : cases) {
+    unlink("SUB/FONT.QNL");
+    rmdir("SUB");
+    EmptyTheDirectory();
+    const std::string path = HostPath(c.belongsTo);
+    if (path.find('/') != std::string::npos) {
+      ASSERT_EQ(mkdir("SUB", 0755), 0);
+    }
+    if (!c.named.empty()) {
+      ASSERT_TRUE(WriteWholeFile(path, c.named)) << c.what;
+    }
+    const std::string copy = saved + c.belongsTo;
+    ASSERT_TRUE(WriteWholeFile(kCopy, copy));
+    const std::string said = StartAgain();
+    std::vector<std::string> left;
+    if (!c.named.empty() && path.find('/') == std::string::npos) left.push_back(path);
+    if (path.find('/') != std::string::npos) left.push_back("SUB");
+    if (c.kept) left.push_back("~QUARNEL-1.QNL");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(DirEntries("."), left) << c.what;
+    if (c.kept) {
+      EXPECT_TRUE(FileHolds("~QUARNEL-1.QNL", copy)) << c.what;
+      EXPECT_NE(said, "") << c.what;
+      EXPECT_EQ(gPc.windowTitle, "Quarnel - unsaved work from an earlier run is in ~QUARNEL-1.QNL")
+          << c.what;
+    } else {
+      EXPECT_EQ(said, "") << c.what;
+      EXPECT_EQ(gPc.windowTitle, "") << c.what;
+    }
+    if (!c.named.empty()) {
+      EXPECT_TRUE(FileHolds(path, c.named)) << c.what;
+    }
+  }
+  unlink("SUB/FONT.QNL");
+  rmdir("SUB");
 }
 
 // Two editors in one directory: each keeps its own copy, and the second one

@@ -45,6 +45,7 @@
     // {key, label, reason, hasBytes}. Their values stay in the storage until
     // downloaded or deleted.
     skippedRecords: [],
+    copyCommits: Promise.resolve(),  // the recovery copy's commits still under way
   };
 
   Module["canvas"] = page.canvas;
@@ -280,13 +281,28 @@
   // (pc_web_files.cpp). The panel is redrawn once the program has acted on
   // the answer (renamed a written file into place, or a refused rename back),
   // which it does before it next waits.
+  // The recovery copy's writes do not wait for their commit, so that the
+  // next key never waits for the storage; a refusal is told to the program
+  // once it comes. The awaited changes below start only once those commits
+  // are through: a save or an exit's removal of the copy always comes after
+  // the copy's last write.
+  Module["quarnelKeepFileLater"] = (name, bytes) => {
+    const commit = changeStored(store => store.put(bytes, name)).then(kept => {
+      if (!kept) Module["_QuarnelCopyRefused"]();
+      setTimeout(showFiles, 0);
+    });
+    page.copyCommits = Promise.all([page.copyCommits, commit]);
+  };
+
   Module["quarnelKeepFile"] = async (name, bytes) => {
+    await page.copyCommits;
     const kept = await changeStored(store => store.put(bytes, name));
     if (kept) setTimeout(showFiles, 0);
     return kept;
   };
 
   Module["quarnelForgetFile"] = async name => {
+    await page.copyCommits;
     const forgotten = await changeStored(store => store.delete(name));
     setTimeout(showFiles, 0);
     return forgotten;
@@ -296,6 +312,7 @@
   // a tab killed between two would leave the file under both names or, worse,
   // under neither.
   Module["quarnelMoveFile"] = async (from, to) => {
+    await page.copyCommits;
     let bytes;
     try {
       bytes = FS.readFile(kFolder + "/" + to);

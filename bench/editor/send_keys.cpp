@@ -6,7 +6,9 @@
 // digits and dots of a file name; "idle", which waits until the editor has
 // handled everything sent so far; "settled", which waits for that and for
 // nothing to be due either (no recovery copy to write); blank lines and #
-// comments.
+// comments. With --times FILE, the moment each key is sent goes to FILE, one
+// a line, in nanoseconds of CLOCK_MONOTONIC_RAW, the clock of SDL's
+// performance counter, which the traced editor's key times are in.
 //
 // The editor reads Shift when it handles an arrow, not when the arrow was
 // typed, so an arrow still waiting when Shift changes would be taken the
@@ -49,6 +51,7 @@ struct Options {
   int batch = kDefaultBatch;
   long paceUs = 0;  // a pause after each key, for paced runs
   const char* script = nullptr;
+  const char* timesPath = nullptr;
 };
 
 struct Entry {
@@ -79,6 +82,7 @@ struct Sender {
   double idleSeconds = 0;
   bool warnedSyscall = false;
   ToneCode tone;
+  std::FILE* times = nullptr;
 };
 
 // False when the editor ended or never became idle; `settled`: with nothing
@@ -127,6 +131,11 @@ bool SendKey(Sender& s, const Entry& e) {
     if (!WaitIdle(s)) return false;
     XTestFakeKeyEvent(s.display, s.shiftCode, e.shift ? True : False, CurrentTime);
     s.shiftDown = e.shift;
+  }
+  if (s.times) {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_RAW, &t);
+    std::fprintf(s.times, "%lld%09ld\n", static_cast<long long>(t.tv_sec), t.tv_nsec);
   }
   XTestFakeKeyEvent(s.display, e.code, True, CurrentTime);
   XTestFakeKeyEvent(s.display, e.code, False, CurrentTime);
@@ -199,6 +208,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.batch = std::atoi(argv[++i]);
     } else if (std::strcmp(arg, "--pace-us") == 0 && hasValue) {
       o.paceUs = std::atol(argv[++i]);
+    } else if (std::strcmp(arg, "--times") == 0 && hasValue) {
+      o.timesPath = argv[++i];
     } else if (!o.script && arg[0] != '-') {
       o.script = arg;
     } else if (!o.script && std::strcmp(arg, "-") == 0) {
@@ -217,7 +228,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, s.options)) {
     std::fprintf(stderr,
                  "usage: send_keys [--editor PID [--server PID]] [--batch KEYS] [--pace-us US] "
-                 "SCRIPT|-\n");
+                 "[--times FILE] SCRIPT|-\n");
     return 2;
   }
   s.display = XOpenDisplay(nullptr);
@@ -253,6 +264,10 @@ int main(int argc, char** argv) {
   if (in != stdin) std::fclose(in);
   if (!parsed) return 1;
 
+  if (s.options.timesPath && !(s.times = std::fopen(s.options.timesPath, "w"))) {
+    std::fprintf(stderr, "send_keys: cannot write %s\n", s.options.timesPath);
+    return 1;
+  }
   const double start = NowS();
   bool ok = true;
   for (const Entry& e : entries) {
@@ -265,5 +280,6 @@ int main(int argc, char** argv) {
   std::printf("keys %ld seconds %.3f idle_waits %ld idle_wait_seconds %.3f\n", s.keys, seconds,
               s.idleWaits, s.idleSeconds);
   XCloseDisplay(s.display);
+  if (s.times && std::fclose(s.times) != 0) ok = false;
   return ok ? 0 : 1;
 }

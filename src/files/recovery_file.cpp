@@ -5,6 +5,7 @@
 // link or replaces a file this editor does not hold.
 #include "files/recovery_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,21 +13,92 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "files/host_file.h"
 #include "files/set_file.h"
 
 namespace {
 
-// Far more than the editors anyone runs in one directory; the names past it
-// are left to the user.
-constexpr int kMaxNames = 1000;
 // A name longer than the file-name box could hold is no name of ours.
 constexpr std::size_t kMaxOwnerBytes = 255;
 
-std::string CandidateName(int index) {
-  return index == 0 ? std::string(kRecoveryFileName) : "~QUARNEL-" + std::to_string(index) + ".QNL";
+constexpr std::string_view kNumberedPrefix = "~QUARNEL-";
+constexpr std::string_view kNumberedSuffix = ".QNL";
+
+std::string NumberedName(long number) {
+  return std::string(kNumberedPrefix) + std::to_string(number) + std::string(kNumberedSuffix);
+}
+
+// The number of a ~QUARNEL-N.QNL name as NumberedName spells it (no sign, no
+// leading zero), or 0 for any other name.
+long NumberOf(std::string_view name) {
+  if (name.size() <= kNumberedPrefix.size() + kNumberedSuffix.size() ||
+      name.substr(0, kNumberedPrefix.size()) != kNumberedPrefix ||
+      name.substr(name.size() - kNumberedSuffix.size()) != kNumberedSuffix) {
+    return 0;
+  }
+  const std::string_view digits = name.substr(
+      kNumberedPrefix.size(), name.size() - kNumberedPrefix.size() - kNumberedSuffix.size());
+  constexpr std::size_t kMaxDigits = 9;  // fits a long anywhere
+  if (digits.size() > kMaxDigits || digits[0] == '0') {
+    return 0;
+  }
+  long number = 0;
+  for (const char digit : digits) {
+    if (digit < '0' || digit > '9') {
+      return 0;
+    }
+    number = number * 10 + (digit - '0');
+  }
+  return number;
+}
+
+// The numbered names in use, from one look at the directory, and the ones
+// tried since: with thousands of kept copies the next free name is found
+// without trying each one in turn. Only the lowest free number matters, and
+// it is at most one past the count of names, so larger ones are not noted.
+struct NumberedNames {
+  bool scanned = false;
+  std::vector<bool> taken;  // by number; [0] unused
+  long next = 1;
+};
+
+void ScanNumberedNames(NumberedNames& names) {
+  names.scanned = true;
+  DIR* directory = opendir(".");
+  if (directory == nullptr) {
+    return;  // each claim then finds out for itself
+  }
+  std::vector<long> numbers;
+  while (const dirent* entry = readdir(directory)) {
+    if (const long number = NumberOf(entry->d_name); number > 0) {
+      numbers.push_back(number);
+    }
+  }
+  closedir(directory);
+  names.taken.assign(numbers.size() + 2, false);
+  for (const long number : numbers) {
+    if (number < static_cast<long>(names.taken.size())) {
+      names.taken[static_cast<std::size_t>(number)] = true;
+    }
+  }
+}
+
+// The lowest number neither in use at the scan nor tried since. A claim that
+// still finds its name taken (made since the scan) moves on to the next.
+std::string NextFreeName(NumberedNames& names) {
+  if (!names.scanned) {
+    ScanNumberedNames(names);
+  }
+  while (names.next < static_cast<long>(names.taken.size()) &&
+         names.taken[static_cast<std::size_t>(names.next)]) {
+    ++names.next;
+  }
+  return NumberedName(names.next++);
 }
 
 // Locks the open file for this editor. A file system without locks (or the
@@ -112,8 +184,9 @@ std::string ReadFrom(int fd) {
 
 // Moves `from` to the first free ~QUARNEL-N.QNL, whose name lands in `to`.
 bool MoveToKeptName(const std::string& from, std::string& to) {
-  for (int index = 1; index < kMaxNames; ++index) {
-    to = CandidateName(index);
+  NumberedNames names;
+  for (;;) {
+    to = NextFreeName(names);
     if (MoveFileNoReplace(from, to)) {
       return true;
     }
@@ -121,9 +194,23 @@ bool MoveToKeptName(const std::string& from, std::string& to) {
       return false;
     }
   }
-  to.clear();
-  errno = EEXIST;
-  return false;
+}
+
+// Whether the work in a copy's bytes is in the file it names already: that
+// file (another than the copy itself, `copy`) holds the very same set. An
+// editor killed right after a save that landed leaves such a copy.
+bool AlreadySaved(const std::string& bytes, const struct stat& copy) {
+  CharSet inCopy;
+  if (bytes.size() <= kSetFileBytes || ParseSetFile(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                    bytes.size(), inCopy) != SetFileFault::kNone) {
+    return false;
+  }
+  const std::string owner = bytes.substr(kSetFileBytes);
+  struct stat named {};
+  CharSet inFile;
+  return owner.find('\0') == std::string::npos && stat(HostPath(owner).c_str(), &named) == 0 &&
+         !SameFile(named, copy) && ReadSetFile(owner, inFile) &&
+         std::memcmp(inCopy.bytes, inFile.bytes, kCharSetBytes) == 0;
 }
 
 }  // namespace
@@ -162,8 +249,9 @@ bool WriteRecoveryFile(RecoveryFile& file, const std::string& bytes) {
   // Removed or replaced under us: whatever has the name now is not ours, and
   // the work goes to a name of its own again.
   ReleaseRecoveryFile(file);
-  for (int index = 0; index < kMaxNames; ++index) {
-    const std::string name = CandidateName(index);
+  NumberedNames names;
+  for (bool first = true;; first = false) {
+    const std::string name = first ? std::string(kRecoveryFileName) : NextFreeName(names);
     file.triedName = name;
     struct stat info {};
     if (lstat(name.c_str(), &info) == 0) {
@@ -181,8 +269,6 @@ bool WriteRecoveryFile(RecoveryFile& file, const std::string& bytes) {
       return false;
     }
   }
-  errno = EEXIST;
-  return false;
 }
 
 void RemoveRecoveryFile(RecoveryFile& file) {
@@ -214,8 +300,14 @@ bool KeepEarlierRecoveryFile(KeptRecoveryFile& kept) {
             SameFile(opened, atName);
   if (ok) {
     const std::string bytes = ReadFrom(fd);
-    ok = MoveToKeptName(name, kept.name);
-    kept.belongsTo = RecoveryFileOwner(bytes);
+    if (AlreadySaved(bytes, opened)) {
+      // Nothing unsaved to announce: the copy goes quietly.
+      RemoveFile(name);
+      ok = false;
+    } else {
+      ok = MoveToKeptName(name, kept.name);
+      kept.belongsTo = RecoveryFileOwner(bytes);
+    }
   }
   close(fd);
   return ok;

@@ -4,9 +4,8 @@
 //
 // The first editor's copy is ~QUARNEL.QNL; an editor that finds that name
 // taken (by another editor's copy, or by anything else) takes the next free
-// one of ~QUARNEL-1.QNL, ~QUARNEL-2.QNL and so on. A copy left by an earlier
-// run, which no running editor holds, is kept under such a name at the next
-// start.
+// one of ~QUARNEL-1.QNL, ~QUARNEL-2.QNL and so on, however many there are. A copy left by an
+// earlier run, which no running editor holds, is kept under such a name at the next start.
 #pragma once
 
 #include <sys/types.h>
@@ -57,8 +56,9 @@ struct KeptRecoveryFile {
 };
 
 // If ~QUARNEL.QNL is a regular file that no running editor holds, moves it to
-// the first free ~QUARNEL-N.QNL and says so in `kept`. False when there is
-// none to keep or it could not be moved.
+// the first free ~QUARNEL-N.QNL and says so in `kept`. A copy whose set is
+// the one the file it names holds has no unsaved work: it is removed instead.
+// False when there is none to keep or it could not be moved.
 bool KeepEarlierRecoveryFile(KeptRecoveryFile& kept);
 // Moves the editor's own copy to the first free ~QUARNEL-N.QNL, where no
 // later write reaches it, and lets it go; where the move fails the copy stays

@@ -1,7 +1,8 @@
 // The web layer's files: the commits of written, removed and renamed files to
 // the browser's storage, awaited through Asyncify so that a save reports
 // success only once its bytes are kept, and a recovery copy is gone or under
-// its new name there before the editor goes on. The storage itself
+// its new name there before the editor goes on; the recovery copy's writes
+// alone are not awaited. The storage itself
 // (IndexedDB, one record per file, so that no tab ever removes a file it does
 // not know of) is the page script's.
 #include "pc/pc_web_files.h"
@@ -17,11 +18,20 @@
 
 namespace {
 
+struct WebFilesState {
+  bool commitLater = false;  // CommitWritesLater
+};
+WebFilesState gWebFiles;
+
 // Each is 1 once the storage has committed the change, 0 when it refused it.
 EM_ASYNC_JS(int, StoreFile, (const char* name, const void* data, int size), {
   const bytes = HEAPU8.slice(data, data + size);
   return (await Module["quarnelKeepFile"](UTF8ToString(name), bytes)) ? 1 : 0;
 });
+
+// Started, not awaited: the page tells the program of a refusal.
+EM_JS(void, StoreFileLater, (const char* name, const void* data, int size),
+      { Module["quarnelKeepFileLater"](UTF8ToString(name), HEAPU8.slice(data, data + size)); });
 
 EM_ASYNC_JS(int, DropStoredFile, (const char* name),
             { return (await Module["quarnelForgetFile"](UTF8ToString(name))) ? 1 : 0; });
@@ -80,9 +90,18 @@ void PrepareWebFiles() {
   MendRename();
 }
 
+void CommitWritesLater(bool later) { gWebFiles.commitLater = later; }
+
 bool KeepInBrowser(const std::string& target, const void* data, std::size_t size) {
   const std::string name = NameInFolder(target);
-  return !name.empty() && StoreFile(name.c_str(), data, static_cast<int>(size)) != 0;
+  if (name.empty()) {
+    return false;
+  }
+  if (gWebFiles.commitLater) {
+    StoreFileLater(name.c_str(), data, static_cast<int>(size));
+    return true;
+  }
+  return StoreFile(name.c_str(), data, static_cast<int>(size)) != 0;
 }
 
 void ForgetInBrowser(const std::string& path) {

@@ -1,7 +1,8 @@
 // Unsaved work kept safe: the editor's side of the recovery copy. The copy is
-// written a second after the first edit it does not yet hold, whether the
-// editor waits in its loop or in a dialog, and at once when the program must
-// end on a fault; a save or a discarding exit removes it.
+// taken a second after the first edit it does not yet hold, whether the
+// editor waits in its loop or in a dialog, and written beside the loop, so
+// that no key waits for the disk; at once when the program must end on a
+// fault. A save or a discarding exit removes it.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,16 @@ constexpr int64_t kRecoveryDelayMs = 1000;
 void StartRecovery();
 // An edit the copy does not hold yet: the copy falls due, unless it already is.
 void NoteUnsavedEdit();
-// Writes the copy now if it lacks any edit: before the exit question (a logout's
-// SIGTERM comes as Esc, and SIGKILL may follow before anyone answers), and
-// before a load replaces the set.
+// Starts the copy's write now if it lacks any edit: before the exit question
+// (a logout's SIGTERM comes as Esc, and SIGKILL may follow before anyone
+// answers), and before a load replaces the set.
 void BringRecoveryUpToDate();
+// Returns once every copy taken so far is written (or its write failed).
+void FinishRecoveryWrites();
+// The page's storage refused a copy's commit that the editor did not wait
+// for: the user is told as of a failed write, and the copy is written again
+// before the exit question or a load, or after the next edit.
+void NoteRecoveryCommitRefused();
 // The work is saved, or the user chose to discard it: the copy goes.
 void DiscardRecovery();
 // A load replaced the set: the copy of the work before it is kept under a

@@ -1,7 +1,8 @@
 // The editor's entry point in a web page, and the few answers the page's
 // script asks of the editor: whether there is unsaved work (for the page's
 // leave question) and the name an uploaded file must take for the file-name
-// box to type it.
+// box to type it; and what it tells the editor: a recovery copy's commit
+// that the storage refused.
 #include <emscripten.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "files/host_file.h"
 #include "pc/pc_web_files.h"
 #include "shell/editor.h"
+#include "shell/recovery.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ EMSCRIPTEN_KEEPALIVE const char* QuarnelNameToType() {
   }
   return typable.c_str();
 }
+
+// The storage refused a recovery copy's commit, which the program did not
+// wait for (pc_web_files.h).
+EMSCRIPTEN_KEEPALIVE void QuarnelCopyRefused() { NoteRecoveryCommitRefused(); }
 
 }  // extern "C"
 

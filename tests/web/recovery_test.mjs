@@ -4,8 +4,10 @@
 // under a name of its own (the panel lists it, the title says so); a save
 // and a discarding exit take it from the storage; a storage that refuses to
 // rename it leaves it where it was; one that refuses the copy itself has the
-// page say so, once, on the message line under the picture. The copy's set is what a save after the
-// same keys writes on the scripted PC (web_expected).
+// page say so, once, on the message line under the picture. A copy's commit
+// that the storage is slow to finish holds up no key, while a save or a
+// discarding exit waits for it. The copy's set is what a save after the same
+// keys writes on the scripted PC (web_expected).
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -216,6 +218,103 @@ test("a copy the storage refuses is said once, on the message line directly unde
     await lib.steps(page, ["ArrowLeft", "Space"]);
     await new Promise(resolve => setTimeout(resolve, 2000));
     assert.equal((await shown()).text, "", "the line came again");
+    assert.deepEqual([...(await lib.storedFiles(page)).keys()], []);
+  } finally {
+    await own.close();
+  }
+});
+
+// Put in the page before its script: while `quarnelHold` is set, the news
+// that a change of the storage was committed is held back until
+// `quarnelRelease()`, as a slow disk would hold back the commit itself.
+const kHoldCommits = `(() => {
+  window.quarnelHeld = [];
+  window.quarnelHold = false;
+  const property = Object.getOwnPropertyDescriptor(IDBTransaction.prototype, "oncomplete");
+  Object.defineProperty(IDBTransaction.prototype, "oncomplete", {
+    configurable: true,
+    get() { return property.get.call(this); },
+    set(handler) {
+      const readwrite = this.mode === "readwrite";
+      property.set.call(this, event => {
+        if (window.quarnelHold && readwrite) window.quarnelHeld.push(() => handler(event));
+        else handler(event);
+      });
+    },
+  });
+  window.quarnelRelease = () => {
+    window.quarnelHold = false;
+    for (const done of window.quarnelHeld.splice(0)) done();
+  };
+})()`;
+
+test("a slow commit of the copy holds up no key; a save and Esc and Y wait for it", async t => {
+  const cases = [
+    {name: "a save", then: kSaveTiles, left: ["TILES.QNL"]},
+    {name: "Esc and Y", then: ["Escape", "y"], left: []},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const context = await shared.browser.createBrowserContext();
+      try {
+        const page = await context.newPage();
+        page.on("pageerror", error => console.error("page error:", error.message));
+        await page.evaluateOnNewDocument(kHoldCommits);
+        await page.goto(shared.setUp.url);
+        await lib.editorIdle(page, 0);
+        await lib.steps(page, kEdits);
+        await page.evaluate(() => { window.quarnelHold = true; });
+        // A second after the edits the copy's commit starts, and is held.
+        await page.waitForFunction(() => window.quarnelHeld.length > 0, {polling: 20, timeout: 5000});
+        for (const key of ["ArrowLeft", "Space", "ArrowDown"]) {
+          const waits = await lib.keyWaits(page);
+          await lib.typeKey(page, key);
+          const answered = await page.waitForFunction(
+              w => Module.quarnelWaiting === true && Module.quarnelKeyWaits > w,
+              {polling: 1, timeout: 3000}, waits).then(() => true, () => false);
+          assert.ok(answered, `${key} waited for the copy's commit`);
+        }
+        // The last key of the save or the exit waits for the held commit.
+        await lib.steps(page, c.then.slice(0, -1));
+        const waits = await lib.keyWaits(page);
+        await lib.typeKey(page, c.then[c.then.length - 1]);
+        await new Promise(resolve => setTimeout(resolve, 300));
+        assert.ok(await page.evaluate(() => window.quarnelHeld.length > 0), "the held commit went through");
+        assert.equal((await lib.storedFiles(page)).has("TILES.QNL"), false,
+                     "the save's commit came before the copy's");
+        await page.evaluate(() => window.quarnelRelease());
+        if (c.left.length > 0) await lib.editorIdle(page, waits);
+        else await lib.waitForTextMode(page);
+        assert.deepEqual([...(await lib.storedFiles(page)).keys()], c.left);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+test("a copy the storage refuses is told once, though its commit is not awaited", async () => {
+  // (The page's C library says EIO in words of its own.)
+  const kLine = "Quarnel: could not keep unsaved work in ~QUARNEL.QNL: I/O error";
+  const count = async page => (await page.$eval("#text", e => e.textContent)).split("\n")
+                                  .filter(line => line === kLine).length;
+  const userDataDir = lib.scratchDir("profile");
+  let own = await lib.launch(userDataDir);
+  try {
+    // The storage made once with room, then refusing what would grow it.
+    let page = await lib.openPage(own, shared.setUp.url);
+    await kEndings.closed(page);
+    ({browser: own, page} =
+         await lib.relaunchWithoutRoom(own, userDataDir, shared.setUp.url, shared.setUp.server.base));
+    await lib.steps(page, kEdits);
+    await page.waitForFunction(line => document.getElementById("text").textContent.includes(line),
+                               {polling: 20, timeout: kCopyTimeoutMs}, kLine);
+    // Tried again after the next edit and before the exit question; told once.
+    await lib.steps(page, ["ArrowLeft", "Space"]);
+    await new Promise(resolve => setTimeout(resolve, 1500));
+    await lib.steps(page, ["Escape"]);
+    await new Promise(resolve => setTimeout(resolve, 300));
+    assert.equal(await count(page), 1);
     assert.deepEqual([...(await lib.storedFiles(page)).keys()], []);
   } finally {
     await own.close();
