@@ -60,53 +60,44 @@ void ShiftMove(int charDelta) {
   DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
 }
 
-// S, L and X as the loop runs them: the request, the command, and the
-// outcome. A good save or load makes the set the file's: no unsaved work,
-// and nothing left to undo. What then becomes of the recovery copy differs:
-// a save holds the work, a load threw it away unasked.
-struct FileTransaction {
-  const char* requested;
-  const char* succeeded;
-  const char* failed;
-  bool (*command)();
-  bool setsSavedState;
-  void (*recoveryBefore)();
-  void (*recoveryAfter)();
-};
+// A good save or load makes the set the file's: no unsaved work, and nothing
+// left to undo.
+void MarkSaved() {
+  gEditor.modified = false;
+  UndoFree(gEditor.undo);
+}
 
-constexpr FileTransaction kSave{"\"Save\" Requested...",
-                                "\"Save\" Successful",
-                                "\"Save\" Failed Or Aborted",
-                                SaveCommand,
-                                true,
-                                nullptr,
-                                DiscardRecovery};
-constexpr FileTransaction kLoad{
-    "\"Load\" Requested...", "\"Load\" Successful", "\"Load\" Failed Or Aborted", LoadCommand, true,
-    BringRecoveryUpToDate,   KeepRecoveryAfterLoad};
-constexpr FileTransaction kExport{"\"Export\" Requested...",
-                                  "\"Export\" Successful",
-                                  "\"Export\" Failed Or Aborted",
-                                  ExportCommand,
-                                  false,
-                                  nullptr,
-                                  nullptr};
+// S: the copy goes once the work is in the file.
+void Save() {
+  ShowStatus("\"Save\" Requested...");
+  const bool ok = SaveCommand();
+  if (ok) {
+    MarkSaved();
+    DiscardRecovery();
+  }
+  ShowStatus(ok ? "\"Save\" Successful" : "\"Save\" Failed Or Aborted");
+}
 
-bool RunFileTransaction(const FileTransaction& transaction) {
-  ShowStatus(transaction.requested);
-  if (transaction.recoveryBefore != nullptr) {
-    transaction.recoveryBefore();
+// L: the work a load throws away unasked is in the copy first, and the copy
+// is kept under a name of its own after a good load. The set is drawn again
+// whatever came of it.
+void Load() {
+  ShowStatus("\"Load\" Requested...");
+  BringRecoveryUpToDate();
+  const bool ok = LoadCommand();
+  if (ok) {
+    MarkSaved();
+    KeepRecoveryAfterLoad();
   }
-  const bool ok = transaction.command();
-  if (ok && transaction.setsSavedState) {
-    gEditor.modified = false;
-    UndoFree(gEditor.undo);
-  }
-  if (ok && transaction.recoveryAfter != nullptr) {
-    transaction.recoveryAfter();
-  }
-  ShowStatus(ok ? transaction.succeeded : transaction.failed);
-  return ok;
+  ShowStatus(ok ? "\"Load\" Successful" : "\"Load\" Failed Or Aborted");
+  RedrawViews();
+}
+
+// X: an export is no save; the work stays unsaved.
+void Export() {
+  ShowStatus("\"Export\" Requested...");
+  const bool ok = ExportCommand();
+  ShowStatus(ok ? "\"Export\" Successful" : "\"Export\" Failed Or Aborted");
 }
 
 void ExtendedKey(uint8_t scan) {
@@ -186,15 +177,13 @@ void KeyByte(uint8_t key) {
       }
       break;
     case 'S':
-      RunFileTransaction(kSave);
+      Save();
       break;
     case 'L':
-      // The set is drawn again whatever came of the load.
-      RunFileTransaction(kLoad);
-      RedrawViews();
+      Load();
       break;
     case 'X':
-      RunFileTransaction(kExport);
+      Export();
       break;
     case 'C':
       CopyChar(*gEditor.charSet, c, gEditor.clipboard);

@@ -227,7 +227,7 @@ void HandDueCopy() { HandToWriter(TakeSnapshot()); }
 
 // The program is about to end: the work goes to the copy first, and the one
 // line says where it is.
-void EndOnFault(const char* what) {
+void KeepWorkAtFault(const char* what) {
   // A queued write would only be overtaken by this one.
   StopWriter(true);
   if (gEditor.charSet == nullptr || !gEditor.modified) {
@@ -275,7 +275,7 @@ void StartRecovery() {
     Announce(kept, "from an earlier run");
   }
   SetKeyWaitTask({CopyDueAtMs, HandDueCopy});
-  SetPcFaultHandler(EndOnFault);
+  SetPcFaultHandler(KeepWorkAtFault);
 }
 
 void NoteUnsavedEdit() {
