@@ -29,8 +29,10 @@ else
   TOOLS=$(dirname "$QUARNEL_BIN")/bench/editor
 fi
 
+# shellcheck source=../../tests/window/x_server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/window/x_server.sh"
+
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-bench.XXXXXX")
-xvfb_pid=""
 weston_pid=""
 editor_pid=""
 editor_status=""
@@ -54,10 +56,7 @@ cleanup() {
     kill -TERM "$weston_pid" 2>/dev/null || true
     wait "$weston_pid" 2>/dev/null || true
   fi
-  if [[ -n $xvfb_pid ]]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_xvfb
   rm -rf "$work_dir"
 }
 trap cleanup EXIT
@@ -75,25 +74,9 @@ done
 [[ -x $QUARNEL_BIN ]] || fail "editor binary not found or not executable: $QUARNEL_BIN"
 need_tool send_keys
 
-now_s() { date +%s.%N; }
-before() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-deadline_in() { awk -v t="$(now_s)" -v d="$1" 'BEGIN { printf "%.3f", t + d }'; }
-
-start_xvfb() {
-  local display_file=$work_dir/display
-  : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN_GEOMETRY" -br -nolisten tcp -noreset \
-    3>"$display_file" >"$work_dir/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local deadline
-  deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
-  while ! grep -q '^[0-9][0-9]*$' "$display_file"; do
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work_dir/xvfb.log" >&2; fail "Xvfb did not start"; }
-    before "$(now_s)" "$deadline" || fail "Xvfb did not report a display within ${STARTUP_TIMEOUT_S}s"
-    sleep 0.05
-  done
-  DISPLAY=":$(head -n 1 "$display_file")"
-  export DISPLAY
+# The server with a black root, and weston in it where asked.
+start_display() {
+  start_xvfb -br
   [[ $bench_display != wayland ]] || start_weston
 }
 

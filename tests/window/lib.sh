@@ -39,12 +39,14 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 readonly SCREEN_GEOMETRY=1280x800x24
 readonly STARTUP_TIMEOUT_S=15
 
+# shellcheck source=x_server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh"
+
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-window.XXXXXX")
 editor_home=$work_dir/home
 # Where start_editor sends the editor's stderr: the file the tests read, or
 # a pipe of a test's own.
 editor_stderr=$work_dir/stderr
-xvfb_pid=""
 editor_pid=""
 editor_window=""
 editor_status=""
@@ -76,10 +78,7 @@ cleanup() {
     kill -TERM "$weston_pid" 2>/dev/null || true
     wait "$weston_pid" 2>/dev/null || true
   fi
-  if [[ -n $xvfb_pid ]]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_xvfb
   rm -rf "$work_dir"
 }
 trap cleanup EXIT
@@ -92,30 +91,6 @@ for tool in Xvfb xdotool xwd xwininfo; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 [[ -x $QUARNEL_BIN ]] || fail "editor binary not found or not executable: $QUARNEL_BIN"
-
-# Seconds since the epoch with fractions, for deadlines.
-now_s() { date +%s.%N; }
-before() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-deadline_in() { awk -v t="$(now_s)" -v d="$1" 'BEGIN { printf "%.3f", t + d }'; }
-
-# A server on the first free display: Xvfb picks it and writes its number to
-# the file once it accepts connections. Arguments go to Xvfb.
-start_xvfb() {
-  local display_file=$work_dir/display
-  : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 "$SCREEN_GEOMETRY" -nolisten tcp -noreset "$@" \
-    3>"$display_file" >"$work_dir/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local deadline
-  deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
-  while ! grep -q '^[0-9][0-9]*$' "$display_file"; do
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work_dir/xvfb.log" >&2; fail "Xvfb did not start"; }
-    before "$(now_s)" "$deadline" || fail "Xvfb did not report a display within ${STARTUP_TIMEOUT_S}s"
-    sleep 0.05
-  done
-  DISPLAY=":$(head -n 1 "$display_file")"
-  export DISPLAY
-}
 
 # --- Wayland: weston in the test's X server --------------------------------
 # Weston's X11 backend shows its one output as an X window of 1280x800 (SDL
@@ -275,20 +250,24 @@ capture() {
   xwd -silent -id "$editor_window" -out "$1" || fail "could not capture the window"
 }
 
-# Waits up to $1 seconds until two captures in a row are equal, so that the
-# editor has drawn all its answer to the last keys; the capture is left in $2.
-wait_until_still() {
-  local deadline previous=$work_dir/still.xwd
-  deadline=$(deadline_in "$1")
-  capture "$previous"
+# Waits up to $2 seconds until two captures in a row by the command $1 are
+# equal, so that the editor has drawn all its answer to the last keys; the
+# capture is left in $3.
+until_still() {
+  local grabber=$1 deadline previous=$work_dir/still.$1
+  deadline=$(deadline_in "$2")
+  "$grabber" "$previous"
   while :; do
     sleep 0.05
-    capture "$2"
-    cmp -s "$previous" "$2" && return 0
-    before "$(now_s)" "$deadline" || fail "the window kept changing for ${1}s"
-    mv "$2" "$previous"
+    "$grabber" "$3"
+    cmp -s "$previous" "$3" && return 0
+    before "$(now_s)" "$deadline" || fail "the window kept changing for ${2}s"
+    mv "$3" "$previous"
   done
 }
+
+# The same, in xwd files; the capture is left in $2.
+wait_until_still() { until_still capture "$@"; }
 
 # The editor's whole output at a normal end.
 expect_goodbye() {
@@ -316,20 +295,9 @@ grab() {
   "$CAPTURE" "$editor_window" "$1" || fail "could not capture the window"
 }
 
-# Waits up to $1 seconds until two captures in a row are equal; the capture
-# is left in $2.
-settle() {
-  local deadline previous=$work_dir/settle.ppm
-  deadline=$(deadline_in "$1")
-  grab "$previous"
-  while :; do
-    sleep 0.05
-    grab "$2"
-    cmp -s "$previous" "$2" && return 0
-    before "$(now_s)" "$deadline" || fail "the window kept changing for ${1}s"
-    mv "$2" "$previous"
-  done
-}
+# Waits up to $1 seconds until two captures in a row are equal, as binary
+# PPM; the capture is left in $2.
+settle() { until_still grab "$@"; }
 
 # Waits up to $1 seconds for the window to differ from the capture $2, then
 # for it to settle; the capture is left in $3. For keys that surely change
