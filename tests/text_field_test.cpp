@@ -506,8 +506,7 @@ TEST_F(TextField, CaretOverACharacterReplacesItsLeftColumn) {
 TEST_F(TextField, RedrawClearsTheWholeInterior) {
   static uint8_t solid[256 * 8];
   std::fill(std::begin(solid), std::end(solid), uint8_t{0xFF});
-  const uint8_t* const font = RomFont;
-  RomFont = solid;
+  const DrawState bound = BindDrawing(gDraw.screen, solid);
   font_ = solid;
   const KeyPress edits[] = {Ch(kBackspace), Ext(kScanLeft)};
   for (const KeyPress& k : edits) {
@@ -519,7 +518,7 @@ TEST_F(TextField, RedrawClearsTheWholeInterior) {
       EXPECT_EQ(pm::At(CurrentFrame(), 279, kY + r), text.size() == 25 ? TextColor : BodyColor);
     }
   }
-  RomFont = font;
+  BindDrawing(bound.screen, bound.font);
 }
 
 // The caret leaves position 26 by each of the two keys that can move it from
