@@ -24,15 +24,6 @@ namespace {
 
 namespace pm = pixel_model;
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kScanF1 = 59;
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanShiftF6 = 89;  // the value of 'Y'
-constexpr uint8_t kScanAltN = 49;
-constexpr uint8_t kScanGreyPlus = 78;  // the value of 'N'
-
 constexpr const char* kExitTitle = "Work Not Saved!";
 constexpr const char* kExitPrompt = "Do you really want to exit? (Y/N)";
 constexpr const char* kExistsTitle = "File Already Exists!";
@@ -226,7 +217,7 @@ constexpr BoxText kExistsBox = {kExistsTitle, kExistsPrompt};
 
 struct AnswerCase {
   BoxText box;
-  std::vector<KeyPress> keys;
+  std::vector<TableKey> keys;
   bool answer;
 };
 
@@ -276,7 +267,7 @@ TEST_F(Dialogs, YesNoAnswers) {
 // Every other key leaves the box open, untouched, and silent; the answer is
 // the first Y, N or Esc after them.
 TEST_F(Dialogs, IgnoredKeysKeepTheBoxOpenWithoutASound) {
-  const std::vector<KeyPress> ignored = {Ch(kEnter),
+  const std::vector<TableKey> ignored = {Ch(kEnter),
                                          Ch(' '),
                                          Ext(kScanUp),
                                          Ext(kScanDown),
@@ -428,7 +419,7 @@ struct RestoreCase {
 constexpr int kCoveredCharacters[] = {170, 200, 224, 230, 255};
 
 TEST_F(Dialogs, YesNoRestoresEveryPixel) {
-  const std::vector<KeyPress> answers[] = {
+  const std::vector<TableKey> answers[] = {
       {Ch('Y')}, {Ch('n')}, {Ch(kEsc)}, {Ch(' '), Ext(kScanUp), Ch('7'), Ch('y')}};
   for (int c : kCoveredCharacters) {
     for (const auto& keys : answers) {

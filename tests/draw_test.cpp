@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "pc/pc.h"
@@ -22,13 +24,12 @@ class DrawPrimitives : public ::testing::Test {
   // starts each case with this.
   void StartOver() {
     ResetScriptedPc();
-    Screen = gPc.framebuffer.data();
-    RomFont = GetRomFont();
+    BindDrawing(gPc.framebuffer.data(), GetRomFont());
     pixel_model::FillPattern(gPc.framebuffer.data());
     expected_ = gPc.framebuffer;
   }
 
-  void TearDown() override { Screen = nullptr; }
+  void TearDown() override { BindDrawing(nullptr, nullptr); }
 
   static int ChangedPixels(const Frame& before) {
     int count = 0;
@@ -152,6 +153,33 @@ TEST_F(DrawPrimitives, DrawTextSetsOnlyTheLitGlyphBitsInItsCells) {
     EXPECT_TRUE(x >= 16 && x <= 71 && y >= 112 && y <= 119) << x << "," << y;
   }
   EXPECT_GT(lit, 0);
+}
+
+// A painter into a buffer of its own binds it with another font and puts
+// back what BindDrawing hands it: the drawing between lands in the buffer, in
+// that font, and the bound screen and font are the old ones afterwards.
+TEST_F(DrawPrimitives, BindingDrawsIntoItsBufferAndHandsBackTheOldOne) {
+  static uint8_t solid[256 * 8];
+  std::fill(std::begin(solid), std::end(solid), uint8_t{0xFF});
+  Frame buffer{};
+  pixel_model::FillPattern(buffer.data());
+  Frame inBuffer = buffer;
+
+  const DrawState before = BindDrawing(buffer.data(), solid);
+  EXPECT_EQ(before.screen, gPc.framebuffer.data());
+  EXPECT_EQ(before.font, GetRomFont());
+  DrawText(16, 112, "Ab", TextColor);
+  const DrawState during = BindDrawing(before.screen, before.font);
+  EXPECT_EQ(during.screen, buffer.data());
+  EXPECT_EQ(during.font, solid);
+
+  pixel_model::Box(inBuffer, 16, 112, 16, 8, TextColor);
+  EXPECT_EQ(FrameDiff(buffer, inBuffer), "");
+  EXPECT_EQ(DiffFromExpected(), "");  // the bound screen is untouched
+
+  DrawText(16, 112, "Ab", TextColor);
+  pixel_model::Text(expected_, 16, 112, "Ab", TextColor);
+  EXPECT_EQ(DiffFromExpected(), "");
 }
 
 TEST_F(DrawPrimitives, ShowStatusCentresAtMostFortyCharactersOnAPlainBar) {

@@ -25,19 +25,6 @@ namespace pm = pixel_model;
 constexpr int kX = 80;
 constexpr int kY = 100;
 constexpr int kMaxLen = 25;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kBackspace = 8;
-
-// Scan codes of extended keys that the field refuses.
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanPgUp = 73;
-constexpr uint8_t kScanEnd = 79;
-constexpr uint8_t kScanInsert = 82;
-constexpr uint8_t kScanF1 = 59;
-constexpr uint8_t kScanF7 = 65;       // the value of 'A'
-constexpr uint8_t kScanShiftF6 = 89;  // the value of 'Y'
-constexpr uint8_t kScanAltQ = 16;
 
 const std::string kFull = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 characters
 static_assert(sizeof("ABCDEFGHIJKLMNOPQRSTUVWXY") - 1 == kMaxLen);
@@ -111,7 +98,7 @@ class TextField : public EditorFixture {
   static void Run(std::string& text) { EditTextField(kX, kY, text, kMaxLen); }
 
   // The full field with the caret taken to 26, then `k` and Enter.
-  void RunFromTheEnd(const KeyPress& k, std::string& text) {
+  void RunFromTheEnd(const TableKey& k, std::string& text) {
     Prepare();
     text = kFull;
     PushAll(Repeated(Ext(kScanRight), 25));
@@ -129,7 +116,7 @@ class TextField : public EditorFixture {
 struct FieldCase {
   std::string before;
   int caretBefore;  // reached with Right from position 1
-  KeyPress key;
+  TableKey key;
   std::string after;
   int caretAfter;
   bool beeps;
@@ -226,7 +213,7 @@ TEST_F(TextField, KeyTable) {
       {"ABC", 2, Ext(kScanEnd), "ABC", 2, true},
       {"ABC", 2, Ext(kScanUp), "ABC", 2, true},
       {"ABC", 2, Ext(kScanDown), "ABC", 2, true},
-      {"ABC", 2, Ext(kScanPgUp), "ABC", 2, true},
+      {"ABC", 2, Ext(kScanPageUp), "ABC", 2, true},
       {"ABC", 2, Ext(kScanInsert), "ABC", 2, true},
       {"ABC", 2, Ext(kScanF1), "ABC", 2, true},
       {"ABC", 2, Ext(kScanF7), "ABC", 2, true},
@@ -289,7 +276,7 @@ TEST_F(TextField, AcceptsExactlyTheSixtyEightCharacters) {
 struct SequenceCase {
   const char* what;
   std::string before;
-  std::vector<KeyPress> keys;  // the whole script, the closing Enter or Esc too
+  std::vector<TableKey> keys;  // the whole script, the closing Enter or Esc too
   std::string after;
   int beeps;
   std::string shown;  // the text left on the screen
@@ -506,11 +493,10 @@ TEST_F(TextField, CaretOverACharacterReplacesItsLeftColumn) {
 TEST_F(TextField, RedrawClearsTheWholeInterior) {
   static uint8_t solid[256 * 8];
   std::fill(std::begin(solid), std::end(solid), uint8_t{0xFF});
-  const uint8_t* const font = RomFont;
-  RomFont = solid;
+  const DrawState bound = BindDrawing(gDraw.screen, solid);
   font_ = solid;
-  const KeyPress edits[] = {Ch(kBackspace), Ext(kScanLeft)};
-  for (const KeyPress& k : edits) {
+  const TableKey edits[] = {Ch(kBackspace), Ext(kScanLeft)};
+  for (const TableKey& k : edits) {
     SCOPED_TRACE(Describe(k));
     std::string text;
     RunFromTheEnd(k, text);
@@ -519,14 +505,14 @@ TEST_F(TextField, RedrawClearsTheWholeInterior) {
       EXPECT_EQ(pm::At(CurrentFrame(), 279, kY + r), text.size() == 25 ? TextColor : BodyColor);
     }
   }
-  RomFont = font;
+  BindDrawing(bound.screen, bound.font);
 }
 
 // The caret leaves position 26 by each of the two keys that can move it from
 // there; the frame's column 280 is FrameColor again when the next key is read.
 TEST_F(TextField, FrameColumnIsRepaintedWhenTheCaretLeavesPosition26) {
-  const KeyPress leaving[] = {Ext(kScanLeft), Ch(kBackspace)};
-  for (const KeyPress& k : leaving) {
+  const TableKey leaving[] = {Ext(kScanLeft), Ch(kBackspace)};
+  for (const TableKey& k : leaving) {
     SCOPED_TRACE(Describe(k));
     std::string text;
     RunFromTheEnd(k, text);

@@ -1,5 +1,7 @@
 // Undo as a short chain of full copies of the set. The chain never holds more
-// than eight snapshots, so walking it from the oldest end stays cheap.
+// than kUndoDepth (seven) snapshots, and eight only for the moment between
+// appending the newest and dropping the oldest, so walking it from the oldest
+// end stays cheap.
 #include "charset/undo.h"
 
 #include <new>

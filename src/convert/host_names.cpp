@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/host_file.h"
+
 namespace {
 
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
@@ -27,17 +29,15 @@ bool ReadUpTo(int fd, std::size_t maxBytes, std::string& bytes, std::string& fau
     const std::size_t at = bytes.size();
     const std::size_t want = std::min(kReadChunkBytes, maxBytes - at);
     bytes.resize(at + want);
-    const ssize_t n = read(fd, bytes.data() + at, want);
-    bytes.resize(at + (n > 0 ? static_cast<std::size_t>(n) : 0));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    const long n = ReadFromFile(fd, bytes.data() + at, want);
     if (n < 0) {
       fault = SystemFault("cannot be read", errno);
+      bytes.resize(at);
       return false;
     }
-    if (n == 0) {
-      break;
+    bytes.resize(at + static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < want) {
+      break;  // the input ended
     }
   }
   return true;
@@ -46,16 +46,13 @@ bool ReadUpTo(int fd, std::size_t maxBytes, std::string& bytes, std::string& fau
 // Whether a stream that gave `maxBytes` has more: one byte more is read.
 bool StreamHasMore(int fd, bool& more, std::string& fault) {
   char extra = 0;
-  for (;;) {
-    const ssize_t n = read(fd, &extra, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      fault = SystemFault("cannot be read", errno);
-      return false;
-    }
-    more = n > 0;
-    return true;
+  const long n = ReadFromFile(fd, &extra, 1);
+  if (n < 0) {
+    fault = SystemFault("cannot be read", errno);
+    return false;
   }
+  more = n > 0;
+  return true;
 }
 
 }  // namespace
@@ -116,19 +113,9 @@ bool ReadInput(const std::string& path, std::size_t maxBytes, LongerInput whenLo
 }
 
 bool WriteStandardOutput(const std::string& bytes, std::string& fault) {
-  const char* at = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(STDOUT_FILENO, at, left);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      fault = SystemFault("cannot be written", n < 0 ? errno : EIO);
-      return false;
-    }
-    at += n;
-    left -= static_cast<std::size_t>(n);
+  if (!WriteToFile(STDOUT_FILENO, bytes.data(), bytes.size())) {
+    fault = SystemFault("cannot be written", errno);
+    return false;
   }
   return true;
 }

@@ -31,15 +31,15 @@ struct CoveredArea {
 CoveredArea SaveArea(int x, int w) {
   CoveredArea area{x, w, std::vector<uint8_t>(static_cast<std::size_t>(w) * kBoxHeight)};
   for (int i = 0; i < kBoxHeight; ++i) {
-    std::memcpy(area.pixels.data() + w * i, Screen + (kBoxTop + i) * kScreenWidth + x, w);
+    std::memcpy(area.pixels.data() + w * i, gDraw.screen + (kBoxTop + i) * kScreenWidth + x, w);
   }
   return area;
 }
 
 void RestoreArea(const CoveredArea& area) {
   for (int i = 0; i < kBoxHeight; ++i) {
-    std::memcpy(Screen + (kBoxTop + i) * kScreenWidth + area.x, area.pixels.data() + area.w * i,
-                area.w);
+    std::memcpy(gDraw.screen + (kBoxTop + i) * kScreenWidth + area.x,
+                area.pixels.data() + area.w * i, area.w);
   }
 }
 

@@ -26,7 +26,7 @@ void Redraw(const Field& f, const std::string& text) {
 
 void DrawCaret(const Field& f, int p) {
   for (int k = 0; k < 8; ++k) {
-    Screen[(f.y + k) * kScreenWidth + f.x + 8 * (p - 1)] = CursorColor;
+    gDraw.screen[(f.y + k) * kScreenWidth + f.x + 8 * (p - 1)] = CursorColor;
   }
 }
 
@@ -34,7 +34,7 @@ void DrawCaret(const Field& f, int p) {
 // interior redraw does not reach; give that column back its frame colour.
 void RestoreFrameColumn(const Field& f) {
   for (int k = 0; k < 8; ++k) {
-    Screen[(f.y + k) * kScreenWidth + f.x + 8 * f.maxLen] = FrameColor;
+    gDraw.screen[(f.y + k) * kScreenWidth + f.x + 8 * f.maxLen] = FrameColor;
   }
 }
 

@@ -8,7 +8,8 @@
 // (text emptied). The caller has filled the area with the dialog body.
 void EditTextField(int x, int y, std::string& text, int maxLen);
 
-// The system's error tone: 500 Hz for 100 ms.
+// The system's error tone: one short beep at a fixed pitch, the same for
+// every refused key.
 void Beep();
 
 // The characters the field accepts: digits, ASCII letters and . \ : ~ - +

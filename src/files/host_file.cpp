@@ -20,10 +20,11 @@ FileKeeper gFileKeeper;
 
 }  // namespace
 
-long ReadFromFile(int fd, uint8_t* into, std::size_t size) {
+long ReadFromFile(int fd, void* into, std::size_t size) {
+  char* at = static_cast<char*>(into);
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = read(fd, into + got, size - got);
+    const ssize_t n = read(fd, at + got, size - got);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -38,9 +39,7 @@ long ReadFromFile(int fd, uint8_t* into, std::size_t size) {
   return static_cast<long>(got);
 }
 
-namespace {
-
-bool WriteAll(int fd, const void* data, std::size_t size) {
+bool WriteToFile(int fd, const void* data, std::size_t size) {
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = write(fd, at, size);
@@ -48,6 +47,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
       continue;
     }
     if (n <= 0) {
+      // A write that took nothing leaves errno as it was: say it failed.
+      if (n == 0) errno = EIO;
       return false;
     }
     at += n;
@@ -55,6 +56,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   }
   return true;
 }
+
+namespace {
 
 #ifndef __EMSCRIPTEN__
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -374,7 +377,7 @@ bool PrepareWrite(const std::string& path, const void* data, std::size_t size,
   }
   const bool replaces = pending.targetExisted;
   mode_t mode = replaces ? (existing.st_mode & 0777) : NewFileMode();
-  bool ok = WriteAll(fd, data, size) && (!replaces || TakeOwner(fd, existing, mode)) &&
+  bool ok = WriteToFile(fd, data, size) && (!replaces || TakeOwner(fd, existing, mode)) &&
             fchmod(fd, mode) == 0 && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
   if (!ok) {

@@ -25,8 +25,13 @@ bool FileExists(std::string_view name);
 // closes it.
 int OpenRegularFile(const std::string& path, bool followLinks = true);
 // Reads from an open file until `size` bytes arrived, the file ended or an
-// error came; the count that arrived, or -1 on an error.
-long ReadFromFile(int fd, uint8_t* into, std::size_t size);
+// error came; the count that arrived, or -1 on an error. A read that a signal
+// cuts short is taken up again.
+long ReadFromFile(int fd, void* into, std::size_t size);
+// Writes all of the bytes to an open file, taking a write that a signal or
+// a full pipe cuts short up again; false on an error, with errno set (EIO
+// for a write that took nothing).
+bool WriteToFile(int fd, const void* data, std::size_t size);
 
 // Reads from the start of a regular file until `capacity` bytes arrived or the
 // file ended; `size` is the count that arrived. False when the file is not a

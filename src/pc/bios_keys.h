@@ -60,7 +60,7 @@ constexpr bool IsTypedCharacter(char c) { return c >= 32 && c <= 126; }
 // Whether the text that a press with Alt or Ctrl made is typing, and so wins
 // over the chord's bytes. Keyboard layouts make characters with AltGr (right
 // Alt on X11 and Wayland, Option on macOS): AltGr+Q is '@' on a German
-// keyboard, AltGr+- is '' on some British ones. The platform cannot be asked
+// keyboard, AltGr+- is '\' on some British ones. The platform cannot be asked
 // which modifier was AltGr, but it tells what the key gives without Alt and
 // Ctrl (`unmodified`; 0 when it cannot say): the text is typing when it is
 // one typed character that differs from that, letters compared without

@@ -6,12 +6,18 @@
 #include <cstring>
 #include <string>
 
-uint8_t* Screen = nullptr;
-const uint8_t* RomFont = nullptr;
+DrawState gDraw;
+
+DrawState BindDrawing(uint8_t* screen, const uint8_t* font) {
+  const DrawState before = gDraw;
+  gDraw.screen = screen;
+  gDraw.font = font;
+  return before;
+}
 
 namespace {
 
-uint8_t* At(int x, int y) { return Screen + y * kScreenWidth + x; }
+uint8_t* At(int x, int y) { return gDraw.screen + y * kScreenWidth + x; }
 
 constexpr int kStatusTop = 0;
 constexpr int kFileLineTop = 192;
@@ -57,7 +63,7 @@ void RestoreBlock(const SavedBlock& block) {
 void DrawText(int x, int y, std::string_view text, uint8_t colour) {
   const std::size_t n = std::min<std::size_t>(text.size(), kTextMaxChars);
   for (std::size_t i = 0; i < n; ++i) {
-    const uint8_t* glyph = RomFont + 8 * static_cast<uint8_t>(text[i]);
+    const uint8_t* glyph = gDraw.font + 8 * static_cast<uint8_t>(text[i]);
     // Linear addressing, as the screen is one run of bytes: a text running
     // past column 319 continues at the left of lower rows. Pixels that would
     // fall outside the 64,000 bytes are dropped rather than written.
@@ -67,7 +73,7 @@ void DrawText(int x, int y, std::string_view text, uint8_t colour) {
       for (int l = 0; l < 8; ++l) {
         const int at = cell + k * kScreenWidth + l;
         if ((g & (0x80 >> l)) && at >= 0 && at < kScreenBytes) {
-          Screen[at] = colour;
+          gDraw.screen[at] = colour;
         }
       }
     }

@@ -7,10 +7,20 @@
 
 #include "screen/colors.h"
 
-// The framebuffer every drawing operation writes into; bound at start-up.
-extern uint8_t* Screen;
-// The 8x8 font all text is drawn in; bound at start-up.
-extern const uint8_t* RomFont;
+// What every drawing operation draws with. Changed only by BindDrawing,
+// which start-up calls once, and so do the tests and tools that paint into a
+// buffer of their own; read by all drawing.
+struct DrawState {
+  // The 320x200 framebuffer every drawing operation writes into.
+  uint8_t* screen = nullptr;
+  // The 8x8 font all text is drawn in: 256 glyphs of 8 bytes.
+  const uint8_t* font = nullptr;
+};
+extern DrawState gDraw;
+
+// Binds the drawing to `screen` and `font`, and returns what was bound before,
+// so that a painter into a buffer of its own can put it back.
+DrawState BindDrawing(uint8_t* screen, const uint8_t* font);
 
 constexpr int kSavedBlockSize = 10;
 

@@ -17,7 +17,7 @@ constexpr const char* kSwatchLabel[4] = {"Color 1", "Color 2", "Color 3", "Color
 
 void DrawCharAt(const CharSet& set, int c) {
   const uint8_t* data = set.bytes + kCharBytes * c;
-  uint8_t* row = Screen + (kOverviewTop + 8 * (c / kOverviewColumns)) * kScreenWidth +
+  uint8_t* row = gDraw.screen + (kOverviewTop + 8 * (c / kOverviewColumns)) * kScreenWidth +
                  kOverviewLeft + 8 * (c % kOverviewColumns);
   for (int r = 0; r < 8; ++r) {
     const uint8_t low = data[2 * r];
@@ -66,7 +66,7 @@ void FreeDotTable() {
 }
 
 void DrawStaticScreen(const CharSet& set, int currentChar) {
-  std::memset(Screen, BodyColor, kScreenBytes);
+  std::memset(gDraw.screen, BodyColor, kScreenBytes);
   FillBox(0, 0, kScreenWidth, 8, BarColor);
   FillBox(0, 144, kScreenWidth, 33, BarColor);  // the band behind the strip
   DrawFrame(143, 143, 35, 35, FrameColor);      // around the current character

@@ -14,7 +14,7 @@ void DrawZoomedChar(const CharSet& set, int c, int left) {
   for (int j = 0; j < 8; ++j) {
     const uint8_t low = data[2 * j];
     const uint8_t high = data[2 * j + 1];
-    uint8_t* row = Screen + (kStripTop + 4 * j) * kScreenWidth + left;
+    uint8_t* row = gDraw.screen + (kStripTop + 4 * j) * kScreenWidth + left;
     for (int k = 0; k < 8; ++k) {
       const int bit = 7 - k;
       const uint8_t colour =

@@ -232,15 +232,14 @@ bool StartUp(int& exitCode) {
   }
   UndoReset(gEditor.undo);
   // The font gives the first set and every text on the screen.
-  RomFont = GetRomFont();
-  FillFromRomFont(*gEditor.charSet, RomFont);
+  FillFromRomFont(*gEditor.charSet, GetRomFont());
   if (!BuildDotTable()) {
     std::fputs(kOutOfMemoryLine, stderr);
     ReleaseSet();
     exitCode = kExitOutOfMemory;
     return false;
   }
-  Screen = PcFramebuffer();
+  BindDrawing(PcFramebuffer(), GetRomFont());
   const char* reason = "";
   if (!SetGraphicsMode(&reason)) {
     std::fprintf(stderr, "Quarnel needs a graphical display and could not open a window: %s\n",

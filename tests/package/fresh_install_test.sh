@@ -47,6 +47,8 @@ fi
 set -- /usr/sbin/chroot "$source_dir/tests/data"
 # shellcheck source=tests/window/lib.sh
 source "$source_dir/tests/window/lib.sh"
+# shellcheck source=tests/window/start_and_quit.sh
+source "$source_dir/tests/window/start_and_quit.sh"
 
 version=$(sed -n 's/^project(quarnel VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
 [[ -n $version ]] || fail "no version in CMakeLists.txt's project()"
@@ -157,13 +159,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$APP_ID.metainfo.xml" >
 # The editor as the desktop entry starts it: on the PATH, in the user's
 # home, with a display and nothing else.
 editor_args=("$root" /usr/bin/env -i "DISPLAY=$DISPLAY" HOME=/root PATH=/usr/bin:/bin quarnel)
-start_editor
-size=$(window_size)
-[[ $size == 960x600 ]] || fail "the window is $size, not 960x600"
-wait_until_still 10 "$work_dir/started.xwd"
-send_keys Escape
-wait_for_exit 5
-expect_goodbye
+start_and_quit_on_esc
 
 # Everything the package put down, then the purge.
 in_root dpkg -L quarnel >"$work_dir/listed" || fail "dpkg -L quarnel failed"

@@ -3,7 +3,8 @@
 // literal places and colours. It shares no code with the drawing it is
 // compared with, so that a fault in a drawing routine cannot hide in its own
 // expected picture. Text is painted from the font bytes GetRomFont() gives,
-// or from a font the test passes in, never from the drawing code's RomFont.
+// or from a font the test passes in, never from the font the drawing is
+// bound to.
 #pragma once
 
 #include <array>

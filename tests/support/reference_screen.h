@@ -16,14 +16,13 @@
 // block is touched.
 template <typename Paint>
 void PaintInto(uint8_t* buffer, Paint paint) {
-  uint8_t* const screen = Screen;
   const bool hidden = gLayout.charCursorHidden;
   const SavedBlock block = gLayout.charCursorBlock;
-  Screen = buffer;
+  const DrawState bound = BindDrawing(buffer, gDraw.font);
   paint();
   gLayout.charCursorHidden = hidden;
   gLayout.charCursorBlock = block;
-  Screen = screen;
+  BindDrawing(bound.screen, bound.font);
 }
 
 // Start-up's drawing for the present set, cursors and the given status text,

@@ -8,18 +8,11 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "x_client.h"
+
 namespace {
-
-bool gXError = false;
-
-// Xlib's default handler exits with a long dump; one line says it better.
-int NoteError(Display*, XErrorEvent*) {
-  gXError = true;
-  return 0;
-}
 
 // The 8-bit value of the channel under `mask` in a pixel.
 unsigned Channel(unsigned long pixel, unsigned long mask) {
@@ -38,26 +31,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: capture WINDOW_ID OUT.ppm\n");
     return 2;
   }
-  char* end = nullptr;
-  const Window window = std::strtoul(argv[1], &end, 0);
-  if (*argv[1] == '\0' || *end != '\0' || window == 0) {
-    std::fprintf(stderr, "capture: not a window id: %s\n", argv[1]);
-    return 2;
-  }
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fprintf(stderr, "capture: cannot open display %s\n", XDisplayName(nullptr));
-    return 1;
-  }
-  XSetErrorHandler(NoteError);
+  XClient client;
+  int exitCode = 0;
+  if (!OpenXClient("capture", argv[1], client, exitCode)) return exitCode;
+  Display* display = client.display;
+  const Window window = client.window;
 
   XWindowAttributes attributes{};
   XImage* image = nullptr;
-  if (XGetWindowAttributes(display, window, &attributes) && !gXError) {
+  if (XGetWindowAttributes(display, window, &attributes) && !XErrorSeen()) {
     image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                       static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   }
-  if (!image || gXError) {
+  if (!image || XErrorSeen()) {
     std::fprintf(stderr, "capture: cannot read window %s\n", argv[1]);
     XCloseDisplay(display);
     return 1;

@@ -151,11 +151,10 @@ bool PushNamedKey(std::string_view name) {
 // Whether `draw` leaves the frame as it is: it shows what `draw` draws.
 template <typename Draw>
 bool FrameShows(const Frame& frame, Draw draw) {
-  uint8_t* const screen = Screen;
   Frame copy = frame;
-  Screen = copy.data();
+  const DrawState bound = BindDrawing(copy.data(), gDraw.font);
   draw();
-  Screen = screen;
+  BindDrawing(bound.screen, bound.font);
   return copy == frame;
 }
 

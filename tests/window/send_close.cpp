@@ -5,37 +5,19 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
-#include <cstdlib>
 
-namespace {
-
-bool gBadWindow = false;
-
-// Xlib's default handler exits with a long dump; one line says it better.
-int NoteError(Display*, XErrorEvent*) {
-  gBadWindow = true;
-  return 0;
-}
-
-}  // namespace
+#include "x_client.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: send_close WINDOW_ID\n");
     return 2;
   }
-  char* end = nullptr;
-  const Window window = std::strtoul(argv[1], &end, 0);
-  if (*argv[1] == '\0' || *end != '\0' || window == 0) {
-    std::fprintf(stderr, "send_close: not a window id: %s\n", argv[1]);
-    return 2;
-  }
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    std::fprintf(stderr, "send_close: cannot open display %s\n", XDisplayName(nullptr));
-    return 1;
-  }
-  XSetErrorHandler(NoteError);
+  XClient client;
+  int exitCode = 0;
+  if (!OpenXClient("send_close", argv[1], client, exitCode)) return exitCode;
+  Display* display = client.display;
+  const Window window = client.window;
 
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -48,7 +30,7 @@ int main(int argc, char** argv) {
   // Waits for the server's answer, so that a bad window id is reported here.
   XSync(display, False);
   XCloseDisplay(display);
-  if (!sent || gBadWindow) {
+  if (!sent || XErrorSeen()) {
     std::fprintf(stderr, "send_close: could not send to window %s\n", argv[1]);
     return 1;
   }

@@ -1,0 +1,39 @@
+// The window id, the display and the error handler of the window tests' X
+// clients (capture, send_close).
+#include "x_client.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool gXError = false;
+
+int NoteError(Display*, XErrorEvent*) {
+  gXError = true;
+  return 0;
+}
+
+}  // namespace
+
+bool OpenXClient(const char* program, const char* idText, XClient& client, int& exitCode) {
+  char* end = nullptr;
+  const Window window = std::strtoul(idText, &end, 0);
+  if (*idText == '\0' || *end != '\0' || window == 0) {
+    std::fprintf(stderr, "%s: not a window id: %s\n", program, idText);
+    exitCode = 2;
+    return false;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "%s: cannot open display %s\n", program, XDisplayName(nullptr));
+    exitCode = 1;
+    return false;
+  }
+  XSetErrorHandler(NoteError);
+  client.display = display;
+  client.window = window;
+  return true;
+}
+
+bool XErrorSeen() { return gXError; }
