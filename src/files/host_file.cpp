@@ -286,6 +286,14 @@ bool StillTheTarget(const PendingWrite& pending) {
   return true;
 }
 
+// The bytes handed to the keeper, if one is set: true when it kept them, or
+// has begun to where the write allows it.
+bool Keep(const PendingWrite& pending) {
+  const auto keep = pending.keepLater && gFileKeeper.keepLater != nullptr ? gFileKeeper.keepLater
+                                                                          : gFileKeeper.keep;
+  return keep == nullptr || keep(pending.target, pending.data, pending.size);
+}
+
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -403,8 +411,7 @@ bool CommitWrite(PendingWrite& pending, bool mayReplace) {
     }
     // The keeper sees the new bytes while the old file is still in place, so
     // that its refusal leaves both as they were.
-    const bool kept =
-        gFileKeeper.keep == nullptr || gFileKeeper.keep(pending.target, pending.data, pending.size);
+    const bool kept = Keep(pending);
     if (!kept) {
       errno = EIO;
     }
@@ -419,8 +426,7 @@ bool CommitWrite(PendingWrite& pending, bool mayReplace) {
       AbandonWrite(pending);
       return false;
     }
-    if (gFileKeeper.keep != nullptr &&
-        !gFileKeeper.keep(pending.target, pending.data, pending.size)) {
+    if (!Keep(pending)) {
       unlink(pending.target.c_str());
       pending.tempPath[0] = '\0';
       errno = EIO;

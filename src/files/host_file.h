@@ -55,11 +55,14 @@ bool WriteFileAtomically(std::string_view name, const void* data, std::size_t si
 // name was claimed; it returns false when the bytes cannot be kept, which
 // fails the write (EIO) and leaves the target as it was. `forget` is
 // told of a file removed, `move` of a file renamed; false from `move` fails
-// the move. The desktop sets none.
+// the move. `keepLater`, where set, takes the place of `keep` for a write
+// that asked for it (the recovery copy's): it only starts keeping the bytes,
+// so that the write does not wait for them. The desktop sets none.
 struct FileKeeper {
   bool (*keep)(const std::string& target, const void* data, std::size_t size) = nullptr;
   void (*forget)(const std::string& path) = nullptr;
   bool (*move)(const std::string& from, const std::string& to) = nullptr;
+  bool (*keepLater)(const std::string& target, const void* data, std::size_t size) = nullptr;
 };
 void SetFileKeeper(const FileKeeper& keeper);
 
@@ -75,6 +78,8 @@ struct PendingWrite {
   // What was at the target when the write began, for the check before the
   // rename.
   bool targetExisted = false;
+  // The keeper, if any, may keep the bytes after the commit returns.
+  bool keepLater = false;
   dev_t targetDevice = 0;
   ino_t targetInode = 0;
   // The bytes written, for a FileKeeper: the caller's, left in place until

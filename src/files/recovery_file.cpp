@@ -165,6 +165,9 @@ int WriteLocked(const std::string& name, const std::string& bytes, const Recover
     errno = ESTALE;
     return -1;
   }
+  // A copy a moment behind harms nothing, where a key held up while a slow
+  // storage commits it would.
+  pending.keepLater = true;
   if (!CommitWrite(pending, held != nullptr)) {
     const int savedErrno = errno;
     close(fd);

@@ -18,11 +18,6 @@
 
 namespace {
 
-struct WebFilesState {
-  bool commitLater = false;  // CommitWritesLater
-};
-WebFilesState gWebFiles;
-
 // Each is 1 once the storage has committed the change, 0 when it refused it.
 EM_ASYNC_JS(int, StoreFile, (const char* name, const void* data, int size), {
   const bytes = HEAPU8.slice(data, data + size);
@@ -90,18 +85,21 @@ void PrepareWebFiles() {
   MendRename();
 }
 
-void CommitWritesLater(bool later) { gWebFiles.commitLater = later; }
-
 bool KeepInBrowser(const std::string& target, const void* data, std::size_t size) {
   const std::string name = NameInFolder(target);
   if (name.empty()) {
     return false;
   }
-  if (gWebFiles.commitLater) {
-    StoreFileLater(name.c_str(), data, static_cast<int>(size));
-    return true;
-  }
   return StoreFile(name.c_str(), data, static_cast<int>(size)) != 0;
+}
+
+bool KeepInBrowserLater(const std::string& target, const void* data, std::size_t size) {
+  const std::string name = NameInFolder(target);
+  if (name.empty()) {
+    return false;
+  }
+  StoreFileLater(name.c_str(), data, static_cast<int>(size));
+  return true;
 }
 
 void ForgetInBrowser(const std::string& path) {

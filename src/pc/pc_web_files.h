@@ -14,19 +14,18 @@
 // rename gone for good (Emscripten's would come back once the new one went).
 void PrepareWebFiles();
 
-// While set, KeepInBrowser starts the storage's commit of a write and returns
-// at once: the recovery copy's writes, which must not hold up the next key.
-// A commit refused later is told to the program (QuarnelCopyRefused). Every
-// change of the storage that is awaited waits for those commits first, so
-// that a save or a removal never lands before an earlier copy's write.
-void CommitWritesLater(bool later);
-
 // Copies a file about to be written into the browser's storage and waits until
-// the storage has committed it (unless CommitWritesLater). False, with the storage as it was, when
+// the storage has committed it. False, with the storage as it was, when
 // the target does not lie directly in the folder (a name that resolves outside it fails like a save
 // into a missing directory) or the storage refused the bytes (full, refused, or the folder was
 // taken over by another tab).
 bool KeepInBrowser(const std::string& target, const void* data, std::size_t size);
+// The same, but it only starts the storage's commit and returns at once: for
+// the recovery copy's writes, which must not hold up the next key. A commit
+// refused later is told to the program (QuarnelCopyRefused). Every change of
+// the storage that is awaited waits for those commits first, so that a save
+// or a removal never lands before an earlier copy's write.
+bool KeepInBrowserLater(const std::string& target, const void* data, std::size_t size);
 // A file of the folder was removed: its record goes too, and the call waits
 // until the storage has committed that. A file outside the folder was never
 // kept; a refusal leaves the record, which the next start then finds again.

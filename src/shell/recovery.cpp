@@ -8,8 +8,8 @@
 // it before anything else touches the file (a save's or an exit's removal, a
 // load's keeping aside, the fault's last write). The page has no threads:
 // there the copy is written at once into the folder, and the browser's
-// storage commits it later (pc_web_files). Its state is this file's alone;
-// the set and the file name are the editor's.
+// storage commits it later (the file keeper's `keepLater`). Its state is this
+// file's alone; the set and the file name are the editor's.
 #include "shell/recovery.h"
 
 #ifndef __EMSCRIPTEN__
@@ -26,9 +26,6 @@
 #include "files/recovery_file.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
-#ifdef __EMSCRIPTEN__
-#include "pc/pc_web_files.h"
-#endif
 #include "shell/editor.h"
 
 namespace {
@@ -206,11 +203,7 @@ void StopWriter(bool drop) {
 
 // No threads: the copy is written now, into the folder in memory, which is
 // quick; the storage's commit of it is what the page does not wait for.
-void HandToWriter(std::string bytes) {
-  CommitWritesLater(true);
-  gRecovery.writer.lastFailed = !WriteDueCopy(bytes);
-  CommitWritesLater(false);
-}
+void HandToWriter(std::string bytes) { gRecovery.writer.lastFailed = !WriteDueCopy(bytes); }
 bool WaitForWriter(bool /*drop*/) { return gRecovery.writer.lastFailed; }
 bool LastWriteFailed() { return gRecovery.writer.lastFailed; }
 void StopWriter(bool /*drop*/) {}

@@ -59,6 +59,6 @@ EMSCRIPTEN_KEEPALIVE void QuarnelCopyRefused() { NoteRecoveryCommitRefused(); }
 
 int main() {
   PrepareWebFiles();
-  SetFileKeeper({KeepInBrowser, ForgetInBrowser, MoveInBrowser});
+  SetFileKeeper({KeepInBrowser, ForgetInBrowser, MoveInBrowser, KeepInBrowserLater});
   return RunEditor();
 }
