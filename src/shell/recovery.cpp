@@ -27,7 +27,7 @@
 #include "pc/keys.h"
 #include "pc/pc.h"
 #ifdef __EMSCRIPTEN__
-#include "pc/pc_web_files.h"
+#include "pc/web/pc_web_files.h"
 #endif
 #include "shell/editor.h"
 

@@ -7,7 +7,7 @@
 // window-sized copy of the picture and uploads all it encloses; here only the
 // changed rows of a 256 KB texture go up. The choice was made by measurement
 // (docs/PERFORMANCE.md).
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 
 #include <SDL.h>
 

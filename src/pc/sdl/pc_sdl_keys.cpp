@@ -2,7 +2,7 @@
 // the PC BIOS would give, queued for ReadKeyByte. Which bytes a key gives is
 // the platform-neutral table's business (bios_keys.h); this file only names
 // SDL's keys for it and queues what it answers.
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 
 #include <SDL.h>
 

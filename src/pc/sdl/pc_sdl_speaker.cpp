@@ -1,6 +1,6 @@
 // The SDL layer's speaker: the PC speaker's tone as a square wave on SDL's
 // sound device, open only while a tone may sound.
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 
 #include <SDL.h>
 

@@ -3,7 +3,7 @@
 // the platform-neutral table's business (bios_keys.h); this file only names
 // the page's keys for it, and takes a key's text from the same event, since a
 // page has no separate text event per press.
-#include "pc/pc_web.h"
+#include "pc/web/pc_web.h"
 
 #include <emscripten/html5.h>
 

@@ -9,7 +9,7 @@
 // an 8-bit surface. Only the rectangle that changed since the last show is
 // converted and sent. SDL 2.26's Wayland driver has no such surface; there
 // the picture goes through SDL's renderer instead (pc_sdl_renderer.cpp).
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 
 #include <SDL.h>
 #include <sys/stat.h>

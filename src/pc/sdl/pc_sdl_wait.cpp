@@ -20,7 +20,7 @@
 // to the client, and SDL times it in its wait). While a key is held the layer
 // therefore lets SDL wait, a short while at a time, and looks for signals in
 // between. Elsewhere SDL's wait and SDL's signal handling stay.
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -3,7 +3,7 @@
 // the keyboard services of pc.h and WaitMs. Nothing polls: a page that waits
 // for a key runs no script until one comes, and the program goes on inside
 // the key's own event, where the Shift state read is the one of that key.
-#include "pc/pc_web.h"
+#include "pc/web/pc_web.h"
 
 #include <emscripten.h>
 
