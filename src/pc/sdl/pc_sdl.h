@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "pc/bios_keys.h"
+#include "pc/key_ring.h"
 #include "pc/pc.h"
 
 struct wl_display;
@@ -23,7 +24,6 @@ struct _XDisplay;  // Xlib's Display
 
 namespace sdl_pc {
 
-constexpr int kKeyQueueBytes = 256;
 constexpr int kReasonBytes = 256;
 constexpr int kTitleBytes = 256;
 
@@ -54,10 +54,8 @@ struct SdlPcState {
   int outputHeight = 0;
   bool rendererOnly = false;  // the layer's tests: the renderer even where a surface is had
 
-  // The bytes ReadKeyByte hands out, as a ring.
-  uint8_t keys[kKeyQueueBytes] = {};
-  int keyHead = 0;
-  int keyCount = 0;
+  // The bytes ReadKeyByte hands out.
+  KeyRing keyRing;
   // The KEYDOWN just seen was taken as a command or an editing key, so the
   // TEXTINPUT SDL sends right after it for the same press must add nothing.
   bool dropNextText = false;

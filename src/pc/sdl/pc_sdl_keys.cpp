@@ -7,20 +7,12 @@
 #include <SDL.h>
 
 #include "pc/bios_keys.h"
+#include "pc/key_ring.h"
 #include "pc/keys.h"
 
 namespace sdl_pc {
 
 namespace {
-
-void PushKeys(const uint8_t* bytes, int count) {
-  // A full queue drops the key whole, as the BIOS does, never half of 0, scan.
-  if (gSdl.keyCount + count > kKeyQueueBytes) return;
-  for (int i = 0; i < count; ++i) {
-    gSdl.keys[(gSdl.keyHead + gSdl.keyCount) % kKeyQueueBytes] = bytes[i];
-    ++gSdl.keyCount;
-  }
-}
 
 // The editing keys, and the keypad keys that double as them.
 struct NavKey {
@@ -89,7 +81,7 @@ bool TranslateKeyDown(const SDL_Keysym& keysym, bool repeat) {
     gSdl.holdingChord = true;
     return true;
   }
-  PushKeys(out.bytes, out.count);
+  PushKeyBytes(gSdl.keyRing, out.bytes, out.count);
   return out.dropText;
 }
 
@@ -103,20 +95,17 @@ void TranslateText(const char* text) {
 
 }  // namespace
 
-void PushChar(uint8_t c) { PushKeys(&c, 1); }
+void PushChar(uint8_t c) { PushKeyBytes(gSdl.keyRing, &c, 1); }
 
 void ReleaseHeldChord() {
   if (!gSdl.holdingChord) return;
   gSdl.holdingChord = false;
-  PushKeys(gSdl.heldChord.bytes, gSdl.heldChord.count);
+  PushKeyBytes(gSdl.keyRing, gSdl.heldChord.bytes, gSdl.heldChord.count);
 }
 
 uint8_t PopKey() {
   TraceKeyRead();
-  const uint8_t byte = gSdl.keys[gSdl.keyHead];
-  gSdl.keyHead = (gSdl.keyHead + 1) % kKeyQueueBytes;
-  --gSdl.keyCount;
-  return byte;
+  return PopKeyByte(gSdl.keyRing);
 }
 
 void TranslateEvent(const SDL_Event& event) {

@@ -289,15 +289,15 @@ using sdl_pc::TranslateEvent;
 // keys typed ahead waits in SDL's queue, not in the layer's small one, which
 // it would overflow.
 bool WaitForKeyUntil(int64_t deadlineMs) {
-  if (gSdl.keyCount > 0) return true;
+  if (!KeyRingEmpty(gSdl.keyRing)) return true;
   bool current = false;  // shown, nothing drawn since
-  while (gSdl.keyCount == 0) {
+  while (KeyRingEmpty(gSdl.keyRing)) {
     if (gSdl.toneHz == 0) CloseSpeaker();
     // Also after each event: an expose or resize while we wait is redrawn
     // at once.
     if (!EventsPending()) {
       ReleaseHeldChord();
-      if (gSdl.keyCount > 0) break;
+      if (!KeyRingEmpty(gSdl.keyRing)) break;
       Show();
       current = true;
     }
@@ -311,7 +311,7 @@ bool WaitForKeyUntil(int64_t deadlineMs) {
           TranslateEvent(event);
           continue;
         }
-        if (gSdl.keyCount > 0) break;
+        if (!KeyRingEmpty(gSdl.keyRing)) break;
         return false;
       }
       timeoutMs = static_cast<int>(std::min<int64_t>(leftMs, INT32_MAX));
@@ -350,7 +350,7 @@ bool KeyAvailable() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) TranslateEvent(event);
   ReleaseHeldChord();
-  return gSdl.keyCount > 0;
+  return !KeyRingEmpty(gSdl.keyRing);
 }
 
 bool ShiftHeld() {

@@ -105,7 +105,7 @@ void LoadShades(int a, int b, int c, int d) {
 void SetTextMode() {
   SpeakerOff();
   gWeb.graphicsMode = false;
-  gWeb.keyCount = 0;
+  ClearKeyRing(gWeb.keyRing);
   web_pc::ShowCanvas(0);
 }
 
