@@ -76,12 +76,13 @@ bool TranslateKeyDown(const SDL_Keysym& keysym, bool repeat) {
   if (press.ctrl != press.alt && !press.keypad) {
     // SDL's key is the one the layout gives without modifiers; a key whose
     // character is not ASCII (the German ß key) cannot say.
-    gSdl.heldChord = out;
-    gSdl.heldUnmodified = keysym.sym >= 32 && keysym.sym <= 126 ? static_cast<char>(keysym.sym) : 0;
-    gSdl.holdingChord = true;
+    gSdl.keys.heldChord = out;
+    gSdl.keys.heldUnmodified =
+        keysym.sym >= 32 && keysym.sym <= 126 ? static_cast<char>(keysym.sym) : 0;
+    gSdl.keys.holdingChord = true;
     return true;
   }
-  PushKeyBytes(gSdl.keyRing, out.bytes, out.count);
+  PushKeyBytes(gSdl.keys.ring, out.bytes, out.count);
   return out.dropText;
 }
 
@@ -95,38 +96,38 @@ void TranslateText(const char* text) {
 
 }  // namespace
 
-void PushChar(uint8_t c) { PushKeyBytes(gSdl.keyRing, &c, 1); }
+void PushChar(uint8_t c) { PushKeyBytes(gSdl.keys.ring, &c, 1); }
 
 void ReleaseHeldChord() {
-  if (!gSdl.holdingChord) return;
-  gSdl.holdingChord = false;
-  PushKeyBytes(gSdl.keyRing, gSdl.heldChord.bytes, gSdl.heldChord.count);
+  if (!gSdl.keys.holdingChord) return;
+  gSdl.keys.holdingChord = false;
+  PushKeyBytes(gSdl.keys.ring, gSdl.keys.heldChord.bytes, gSdl.keys.heldChord.count);
 }
 
 uint8_t PopKey() {
   TraceKeyRead();
-  return PopKeyByte(gSdl.keyRing);
+  return PopKeyByte(gSdl.keys.ring);
 }
 
 void TranslateEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
       TraceKeyDown(event.key.keysym.sym);
-      gSdl.dropNextText = TranslateKeyDown(event.key.keysym, event.key.repeat != 0);
+      gSdl.keys.dropNextText = TranslateKeyDown(event.key.keysym, event.key.repeat != 0);
       break;
     case SDL_KEYUP:
       ReleaseHeldChord();
-      gSdl.dropNextText = false;
+      gSdl.keys.dropNextText = false;
       break;
     case SDL_TEXTINPUT:
-      if (gSdl.holdingChord && ChordTextIsTyping(gSdl.heldUnmodified, event.text.text)) {
-        gSdl.holdingChord = false;
+      if (gSdl.keys.holdingChord && ChordTextIsTyping(gSdl.keys.heldUnmodified, event.text.text)) {
+        gSdl.keys.holdingChord = false;
         TranslateText(event.text.text);
-      } else if (!gSdl.dropNextText) {
+      } else if (!gSdl.keys.dropNextText) {
         TranslateText(event.text.text);
       }
       ReleaseHeldChord();
-      gSdl.dropNextText = false;
+      gSdl.keys.dropNextText = false;
       break;
     case SDL_QUIT:
       // The close button and SIGINT/SIGTERM: Esc makes the editor ask about
@@ -143,7 +144,7 @@ void TranslateEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-          gSdl.fullRedraw = true;
+          gSdl.video.fullRedraw = true;
           break;
         default:
           break;
