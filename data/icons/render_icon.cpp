@@ -12,8 +12,8 @@
 
 #include "convert/png_io.h"
 #include "files/host_file.h"
+#include "pc/headless/pc_headless.h"
 #include "pc/pc.h"
-#include "pc/pc_headless.h"
 #include "pc/vga_palette.h"
 #include "screen/strip.h"
 #include "shell/editor.h"

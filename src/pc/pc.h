@@ -1,9 +1,9 @@
 // The PC's video, keyboard and speaker services.
 //
 // These are plain functions; the file that implements them is chosen at link
-// time: the SDL layer (src/pc/pc_sdl_*.cpp) for the editor's real window, the
-// web PC (src/pc/pc_web_*.cpp) for the page in the browser, on its canvas, the
-// headless one (pc_headless.cpp) for programs that draw only into memory, and
+// time: the SDL layer (src/pc/sdl/) for the editor's real window, the web PC
+// (src/pc/web/) for the page in the browser, on its canvas, the headless one
+// (src/pc/headless/) for programs that draw only into memory, and
 // tests/support/scripted_pc.cpp for the tests (keys from a script). The font
 // and the shade table are the same for all of them, and each that shows a
 // picture starts from the adapter's default palette (vga_palette.h).

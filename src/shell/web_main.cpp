@@ -11,7 +11,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/text_field.h"
 #include "files/host_file.h"
-#include "pc/pc_web_files.h"
+#include "pc/web/pc_web_files.h"
 #include "shell/editor.h"
 #include "shell/recovery.h"
 

@@ -2,8 +2,8 @@
 # The layers check against includes planted one at a time in a copy of src/:
 # each edge that runs upward, across into the converter or into another's PC
 # must fail it, naming the planted line, and each edge the layers allow must
-# not. Both with the PCs' files flat in pc/ as they are now and moved into a
-# folder per PC (pc/sdl/, pc/web/, pc/headless/).
+# not. Both with the PCs' files flat in pc/ and in a folder per PC (pc/sdl/,
+# pc/web/, pc/headless/, as they are now).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,19 +18,28 @@ fail() {
   exit 1
 }
 
-# A copy of the tree, as it is or with a folder per PC.
+# A copy of the tree with its PCs' files flat in pc/ or in a folder per PC,
+# whichever layout the tree has.
 make_tree() {
   local layout=$1 tree=$work_dir/$1 file pc
   cp -r "$src" "$tree"
-  if [[ $layout == folders ]]; then
-    for pc in sdl web headless; do
+  for pc in sdl web headless; do
+    if [[ $layout == folders && ! -d $tree/pc/$pc ]]; then
       mkdir "$tree/pc/$pc"
       for file in "$tree"/pc/pc_"$pc"[_.]*; do
         mv "$file" "$tree/pc/$pc/"
       done
       grep -rlZ "\"pc/pc_${pc}[_.]" "$tree" | xargs -0 -r sed -i "s|\"pc/pc_${pc}\([_.]\)|\"pc/${pc}/pc_${pc}\1|g"
-    done
+    elif [[ $layout == flat && -d $tree/pc/$pc ]]; then
+      mv "$tree/pc/$pc"/* "$tree/pc/"
+      rmdir "$tree/pc/$pc"
+      grep -rlZ "\"pc/${pc}/pc_${pc}[_.]" "$tree" | xargs -0 -r sed -i "s|\"pc/${pc}/pc_${pc}\([_.]\)|\"pc/pc_${pc}\1|g"
+    fi
+  done
+  if [[ $layout == folders ]]; then
     [[ -z $(find "$tree/pc" -maxdepth 1 -name 'pc_*') ]] || fail "pc_* files left flat in $tree/pc"
+  else
+    [[ -z $(find "$tree/pc" -mindepth 1 -type d) ]] || fail "folders left in $tree/pc"
   fi
   echo "$tree"
 }
@@ -104,7 +113,7 @@ run_cases() {
   done
 }
 
-# The tree as it is.
+# The PCs' files flat in pc/.
 flat=$(make_tree flat)
 "$check" "$flat" >/dev/null || fail "the copy of $src fails before anything is planted"
 run_cases "$flat" refused "${shared_refused[@]}"

@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 #include "pc/pc.h"
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 #include "pc/vga_palette.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // and when the first show after its bytes were read had finished, in SDL's
 // performance counter, and the thread's CPU time at both, which leaves out
 // the waits for the X server. Written at SetTextMode to $QUARNEL_TRACE_FILE.
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 
 #ifdef QUARNEL_TRACE
 #include <SDL.h>

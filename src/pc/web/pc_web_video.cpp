@@ -3,7 +3,7 @@
 // services of pc.h. The canvas's size on the page (the largest whole scale in
 // device pixels) is the page script's business: the canvas itself always
 // holds 320x200 pixels.
-#include "pc/pc_web.h"
+#include "pc/web/pc_web.h"
 
 #include <emscripten.h>
 
@@ -105,7 +105,7 @@ void LoadShades(int a, int b, int c, int d) {
 void SetTextMode() {
   SpeakerOff();
   gWeb.graphicsMode = false;
-  gWeb.keyCount = 0;
+  ClearKeyRing(gWeb.keyRing);
   web_pc::ShowCanvas(0);
 }
 

@@ -12,11 +12,10 @@
 
 #include <cstdint>
 
+#include "pc/key_ring.h"
 #include "pc/pc.h"
 
 namespace web_pc {
-
-constexpr int kKeyQueueBytes = 256;
 
 struct WebPcState {
   // The program's picture, a copy of what the canvas last received, and the
@@ -28,10 +27,8 @@ struct WebPcState {
   bool fullRedraw = true;     // the palette changed, or nothing was shown yet
   bool graphicsMode = false;
 
-  // The bytes ReadKeyByte hands out, as a ring.
-  uint8_t keys[kKeyQueueBytes] = {};
-  int keyHead = 0;
-  int keyCount = 0;
+  // The bytes ReadKeyByte hands out.
+  KeyRing keyRing;
   bool shiftHeld = false;  // as of the last key event the page saw
   bool waitingForKey = false;
   bool listening = false;  // the key handlers are in place (from the first mode set on)

@@ -5,7 +5,7 @@
 // alone are not awaited. The storage itself
 // (IndexedDB, one record per file, so that no tab ever removes a file it does
 // not know of) is the page script's.
-#include "pc/pc_web_files.h"
+#include "pc/web/pc_web_files.h"
 
 #include <emscripten.h>
 #include <limits.h>

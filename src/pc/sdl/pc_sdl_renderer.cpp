@@ -7,7 +7,7 @@
 // window-sized copy of the picture and uploads all it encloses; here only the
 // changed rows of a 256 KB texture go up. The choice was made by measurement
 // (docs/PERFORMANCE.md).
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 
 #include <SDL.h>
 
@@ -33,30 +33,30 @@ Uint32 TexturePixel(const SDL_Color& c) {
 bool UploadRect(const SDL_Rect& area) {
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(gSdl.texture, &area, &pixels, &pitch) != 0) return false;
+  if (SDL_LockTexture(gSdl.video.texture, &area, &pixels, &pitch) != 0) return false;
   for (int y = 0; y < area.h; ++y) {
-    const uint8_t* src = gSdl.framebuffer + (area.y + y) * kScreenWidth + area.x;
+    const uint8_t* src = gSdl.video.framebuffer + (area.y + y) * kScreenWidth + area.x;
     auto* row = reinterpret_cast<uint8_t*>(pixels) + y * pitch;
     for (int x = 0; x < area.w; ++x) {
-      const Uint32 v = gSdl.lookup[src[x]];
+      const Uint32 v = gSdl.video.lookup[src[x]];
       std::memcpy(row + 4 * x, &v, 4);
     }
   }
-  SDL_UnlockTexture(gSdl.texture);
+  SDL_UnlockTexture(gSdl.video.texture);
   return true;
 }
 
 // The renderer's buffer holds nothing worth keeping after a present, so
 // every frame is drawn whole: the border, then the scaled texture.
 bool Present() {
-  const SDL_Rect picture{gSdl.offsetX, gSdl.offsetY, kScreenWidth * gSdl.scale,
-                         kScreenHeight * gSdl.scale};
-  if (SDL_SetRenderDrawColor(gSdl.renderer, 0, 0, 0, 255) != 0 ||
-      SDL_RenderClear(gSdl.renderer) != 0 ||
-      SDL_RenderCopy(gSdl.renderer, gSdl.texture, nullptr, &picture) != 0) {
+  const SDL_Rect picture{gSdl.video.offsetX, gSdl.video.offsetY, kScreenWidth * gSdl.video.scale,
+                         kScreenHeight * gSdl.video.scale};
+  if (SDL_SetRenderDrawColor(gSdl.video.renderer, 0, 0, 0, 255) != 0 ||
+      SDL_RenderClear(gSdl.video.renderer) != 0 ||
+      SDL_RenderCopy(gSdl.video.renderer, gSdl.video.texture, nullptr, &picture) != 0) {
     return false;
   }
-  SDL_RenderPresent(gSdl.renderer);
+  SDL_RenderPresent(gSdl.video.renderer);
   return true;
 }
 
@@ -81,19 +81,20 @@ bool OpenRenderer() {
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const int namedIndex = named != nullptr ? RendererIndex(named) : -1;
   if (namedIndex >= 0) {
-    gSdl.renderer = SDL_CreateRenderer(gSdl.window, namedIndex, 0);
+    gSdl.video.renderer = SDL_CreateRenderer(gSdl.video.window, namedIndex, 0);
   } else {
     const int preferred = named == nullptr ? RendererIndex(kPreferredRenderer) : -1;
-    if (preferred >= 0) gSdl.renderer = SDL_CreateRenderer(gSdl.window, preferred, 0);
-    if (!gSdl.renderer) {
+    if (preferred >= 0) gSdl.video.renderer = SDL_CreateRenderer(gSdl.video.window, preferred, 0);
+    if (!gSdl.video.renderer) {
       SDL_ClearError();
-      gSdl.renderer = SDL_CreateRenderer(gSdl.window, -1, 0);
+      gSdl.video.renderer = SDL_CreateRenderer(gSdl.video.window, -1, 0);
     }
   }
-  if (!gSdl.renderer) return false;
-  gSdl.texture = SDL_CreateTexture(gSdl.renderer, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
-                                   kScreenWidth, kScreenHeight);
-  if (!gSdl.texture || SDL_SetTextureScaleMode(gSdl.texture, SDL_ScaleModeNearest) != 0) {
+  if (!gSdl.video.renderer) return false;
+  gSdl.video.texture = SDL_CreateTexture(gSdl.video.renderer, kTextureFormat,
+                                         SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  if (!gSdl.video.texture ||
+      SDL_SetTextureScaleMode(gSdl.video.texture, SDL_ScaleModeNearest) != 0) {
     if (*SDL_GetError() == '\0') SDL_SetError("SDL could not make the window's texture");
     CloseRenderer();
     return false;
@@ -101,27 +102,28 @@ bool OpenRenderer() {
   return true;
 }
 
-void UseRendererOnly(bool only) { gSdl.rendererOnly = only; }
+void UseRendererOnly(bool only) { gSdl.video.rendererOnly = only; }
 
 void CloseRenderer() {
-  if (gSdl.texture) SDL_DestroyTexture(gSdl.texture);
-  if (gSdl.renderer) SDL_DestroyRenderer(gSdl.renderer);
-  gSdl.texture = nullptr;
-  gSdl.renderer = nullptr;
+  if (gSdl.video.texture) SDL_DestroyTexture(gSdl.video.texture);
+  if (gSdl.video.renderer) SDL_DestroyRenderer(gSdl.video.renderer);
+  gSdl.video.texture = nullptr;
+  gSdl.video.renderer = nullptr;
 }
 
 // The layout follows the renderer's output, which is in buffer pixels: on a
 // high-DPI desktop that is more than the window's size in SDL's units.
 bool ShowAllRendered() {
-  gSdl.fullRedraw = true;  // until all of this has worked
-  if (SDL_GetRendererOutputSize(gSdl.renderer, &gSdl.outputWidth, &gSdl.outputHeight) != 0) {
+  gSdl.video.fullRedraw = true;  // until all of this has worked
+  if (SDL_GetRendererOutputSize(gSdl.video.renderer, &gSdl.video.outputWidth,
+                                &gSdl.video.outputHeight) != 0) {
     return false;
   }
-  for (int i = 0; i < 256; ++i) gSdl.lookup[i] = TexturePixel(gSdl.palette[i]);
-  PlacePicture(gSdl.outputWidth, gSdl.outputHeight);
+  for (int i = 0; i < 256; ++i) gSdl.video.lookup[i] = TexturePixel(gSdl.video.palette[i]);
+  PlacePicture(gSdl.video.outputWidth, gSdl.video.outputHeight);
   if (!UploadRect({0, 0, kScreenWidth, kScreenHeight}) || !Present()) return false;
-  std::memcpy(gSdl.shown, gSdl.framebuffer, kScreenBytes);
-  gSdl.fullRedraw = false;
+  std::memcpy(gSdl.video.shown, gSdl.video.framebuffer, kScreenBytes);
+  gSdl.video.fullRedraw = false;
   return true;
 }
 
@@ -130,19 +132,19 @@ bool ShowChangesRendered() {
   // window's size, so no window event need come for it.
   int width = 0;
   int height = 0;
-  if (SDL_GetRendererOutputSize(gSdl.renderer, &width, &height) != 0 || width != gSdl.outputWidth ||
-      height != gSdl.outputHeight) {
+  if (SDL_GetRendererOutputSize(gSdl.video.renderer, &width, &height) != 0 ||
+      width != gSdl.video.outputWidth || height != gSdl.video.outputHeight) {
     return ShowAllRendered();
   }
   SDL_Rect bands[kMaxBands];
   const int bandCount = TakeChangedBands(bands);
   if (bandCount == 0) return true;
-  gSdl.fullRedraw = true;
+  gSdl.video.fullRedraw = true;
   for (int i = 0; i < bandCount; ++i) {
     if (!UploadRect(bands[i])) return false;
   }
   if (!Present()) return false;
-  gSdl.fullRedraw = false;
+  gSdl.video.fullRedraw = false;
   return true;
 }
 

@@ -2,7 +2,7 @@
 // Audio. The audio context is suspended after each tone: a running one keeps
 // the browser's audio thread busy (about 3% of a core) while the editor only
 // waits for keys.
-#include "pc/pc_web.h"
+#include "pc/web/pc_web.h"
 
 #include <emscripten.h>
 

@@ -1,7 +1,7 @@
 // The PC services with nothing behind them. Drawing lands in a framebuffer in
 // memory; a key read answers Esc, so that a loop that does run comes to an
 // end instead of waiting for a keyboard that is not there.
-#include "pc/pc_headless.h"
+#include "pc/headless/pc_headless.h"
 
 #include <time.h>
 

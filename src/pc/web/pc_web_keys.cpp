@@ -3,7 +3,7 @@
 // the platform-neutral table's business (bios_keys.h); this file only names
 // the page's keys for it, and takes a key's text from the same event, since a
 // page has no separate text event per press.
-#include "pc/pc_web.h"
+#include "pc/web/pc_web.h"
 
 #include <emscripten/html5.h>
 
@@ -11,19 +11,11 @@
 #include <string_view>
 
 #include "pc/bios_keys.h"
+#include "pc/key_ring.h"
 
 namespace web_pc {
 
 namespace {
-
-void PushKeys(const uint8_t* bytes, int count) {
-  // A full queue drops the key whole, as the BIOS does, never half of 0, scan.
-  if (gWeb.keyCount + count > kKeyQueueBytes) return;
-  for (int i = 0; i < count; ++i) {
-    gWeb.keys[(gWeb.keyHead + gWeb.keyCount) % kKeyQueueBytes] = bytes[i];
-    ++gWeb.keyCount;
-  }
-}
 
 // The editing keys by the page's physical key names, and the keypad keys
 // that double as them.
@@ -122,12 +114,12 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
       press.alt && !press.ctrl && ChordTextIsTyping(UnmodifiedOf(event->code), event->key);
   const KeyBytes out = altTypes ? KeyBytes{} : TranslateKeyPress(press);
   if (out.toggleFullScreen) ToggleFullScreen();
-  PushKeys(out.bytes, out.count);
+  PushKeyBytes(gWeb.keyRing, out.bytes, out.count);
   // The event's text: one character, or a name such as "Shift" or "Dead".
   bool typed = false;
   if (!out.dropText && key.size() == 1 && IsTypedCharacter(key[0])) {
     const auto c = static_cast<uint8_t>(key[0]);
-    PushKeys(&c, 1);
+    PushKeyBytes(gWeb.keyRing, &c, 1);
     typed = true;
   }
   if (out.count > 0 || typed) WakeKeyWait();
@@ -155,11 +147,6 @@ void ListenToKeys() {
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
 }
 
-uint8_t PopKey() {
-  const uint8_t byte = gWeb.keys[gWeb.keyHead];
-  gWeb.keyHead = (gWeb.keyHead + 1) % kKeyQueueBytes;
-  --gWeb.keyCount;
-  return byte;
-}
+uint8_t PopKey() { return PopKeyByte(gWeb.keyRing); }
 
 }  // namespace web_pc

@@ -3,7 +3,7 @@
 // the keyboard services of pc.h and WaitMs. Nothing polls: a page that waits
 // for a key runs no script until one comes, and the program goes on inside
 // the key's own event, where the Shift state read is the one of that key.
-#include "pc/pc_web.h"
+#include "pc/web/pc_web.h"
 
 #include <emscripten.h>
 
@@ -76,11 +76,11 @@ uint8_t ReadKeyByte() {
 
 // The page's events come only while the program waits, so the queue already
 // holds every key there is.
-bool KeyAvailable() { return gWeb.keyCount > 0; }
+bool KeyAvailable() { return !KeyRingEmpty(gWeb.keyRing); }
 
 // kNeverDue waits as long as it takes.
 bool WaitForKeyUntil(int64_t deadlineMs) {
-  while (gWeb.keyCount == 0) {
+  while (KeyRingEmpty(gWeb.keyRing)) {
     double delayMs = -1;
     if (deadlineMs != kNeverDue) {
       const int64_t leftMs = deadlineMs - PcClockMs();

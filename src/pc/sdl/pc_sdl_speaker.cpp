@@ -1,6 +1,6 @@
 // The SDL layer's speaker: the PC speaker's tone as a square wave on SDL's
 // sound device, open only while a tone may sound.
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 
 #include <SDL.h>
 
@@ -22,11 +22,12 @@ void FillTone(void*, Uint8* stream, int len) {
   const int count = len / static_cast<int>(sizeof(Sint16));
   // The phase runs over two sample rates per period; comparing it with one
   // gives the two halves of the square wave without drift.
-  const int step = 2 * gSdl.toneHz;
+  const int step = 2 * gSdl.tone.toneHz;
   for (int i = 0; i < count; ++i) {
-    out[i] = gSdl.tonePhase < kAudioRateHz ? kToneAmplitude : static_cast<Sint16>(-kToneAmplitude);
-    gSdl.tonePhase += step;
-    if (gSdl.tonePhase >= 2 * kAudioRateHz) gSdl.tonePhase -= 2 * kAudioRateHz;
+    out[i] =
+        gSdl.tone.tonePhase < kAudioRateHz ? kToneAmplitude : static_cast<Sint16>(-kToneAmplitude);
+    gSdl.tone.tonePhase += step;
+    if (gSdl.tone.tonePhase >= 2 * kAudioRateHz) gSdl.tone.tonePhase -= 2 * kAudioRateHz;
   }
 }
 
@@ -36,9 +37,9 @@ void FillTone(void*, Uint8* stream, int len) {
 // refuse the editor: the tone is then silent, and the open is not tried again
 // (it would only repeat the sound system's complaints).
 bool OpenSpeaker() {
-  if (gSdl.audio != 0) return true;
-  if (gSdl.noSpeaker || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    gSdl.noSpeaker = true;
+  if (gSdl.tone.audio != 0) return true;
+  if (gSdl.tone.noSpeaker || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    gSdl.tone.noSpeaker = true;
     return false;
   }
   SDL_AudioSpec want{};
@@ -49,10 +50,10 @@ bool OpenSpeaker() {
   want.callback = FillTone;
   // No changes allowed: SDL converts to what the device takes, and the wave
   // is computed for exactly this rate and format.
-  gSdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (gSdl.audio == 0) {
+  gSdl.tone.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (gSdl.tone.audio == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    gSdl.noSpeaker = true;
+    gSdl.tone.noSpeaker = true;
     return false;
   }
   return true;
@@ -61,12 +62,12 @@ bool OpenSpeaker() {
 }  // namespace
 
 void CloseSpeaker() {
-  if (gSdl.audio == 0) return;
-  SDL_CloseAudioDevice(gSdl.audio);
+  if (gSdl.tone.audio == 0) return;
+  SDL_CloseAudioDevice(gSdl.tone.audio);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  gSdl.audio = 0;
-  gSdl.toneHz = 0;
-  gSdl.tonePhase = 0;
+  gSdl.tone.audio = 0;
+  gSdl.tone.toneHz = 0;
+  gSdl.tone.tonePhase = 0;
 }
 
 }  // namespace sdl_pc
@@ -83,18 +84,18 @@ void SpeakerOn(int frequencyHz) {
     return;
   }
   if (!OpenSpeaker()) return;
-  SDL_LockAudioDevice(gSdl.audio);
+  SDL_LockAudioDevice(gSdl.tone.audio);
   // Above half the sample rate a square wave is only noise.
-  gSdl.toneHz = std::min(frequencyHz, kAudioRateHz / 2);
-  SDL_UnlockAudioDevice(gSdl.audio);
-  SDL_PauseAudioDevice(gSdl.audio, 0);
+  gSdl.tone.toneHz = std::min(frequencyHz, kAudioRateHz / 2);
+  SDL_UnlockAudioDevice(gSdl.tone.audio);
+  SDL_PauseAudioDevice(gSdl.tone.audio, 0);
 }
 
 void SpeakerOff() {
-  if (gSdl.audio == 0) return;
-  SDL_PauseAudioDevice(gSdl.audio, 1);
-  SDL_LockAudioDevice(gSdl.audio);
-  gSdl.toneHz = 0;
-  gSdl.tonePhase = 0;
-  SDL_UnlockAudioDevice(gSdl.audio);
+  if (gSdl.tone.audio == 0) return;
+  SDL_PauseAudioDevice(gSdl.tone.audio, 1);
+  SDL_LockAudioDevice(gSdl.tone.audio);
+  gSdl.tone.toneHz = 0;
+  gSdl.tone.tonePhase = 0;
+  SDL_UnlockAudioDevice(gSdl.tone.audio);
 }

@@ -2,25 +2,17 @@
 // the PC BIOS would give, queued for ReadKeyByte. Which bytes a key gives is
 // the platform-neutral table's business (bios_keys.h); this file only names
 // SDL's keys for it and queues what it answers.
-#include "pc/pc_sdl.h"
+#include "pc/sdl/pc_sdl.h"
 
 #include <SDL.h>
 
 #include "pc/bios_keys.h"
+#include "pc/key_ring.h"
 #include "pc/keys.h"
 
 namespace sdl_pc {
 
 namespace {
-
-void PushKeys(const uint8_t* bytes, int count) {
-  // A full queue drops the key whole, as the BIOS does, never half of 0, scan.
-  if (gSdl.keyCount + count > kKeyQueueBytes) return;
-  for (int i = 0; i < count; ++i) {
-    gSdl.keys[(gSdl.keyHead + gSdl.keyCount) % kKeyQueueBytes] = bytes[i];
-    ++gSdl.keyCount;
-  }
-}
 
 // The editing keys, and the keypad keys that double as them.
 struct NavKey {
@@ -84,12 +76,13 @@ bool TranslateKeyDown(const SDL_Keysym& keysym, bool repeat) {
   if (press.ctrl != press.alt && !press.keypad) {
     // SDL's key is the one the layout gives without modifiers; a key whose
     // character is not ASCII (the German ß key) cannot say.
-    gSdl.heldChord = out;
-    gSdl.heldUnmodified = keysym.sym >= 32 && keysym.sym <= 126 ? static_cast<char>(keysym.sym) : 0;
-    gSdl.holdingChord = true;
+    gSdl.keys.heldChord = out;
+    gSdl.keys.heldUnmodified =
+        keysym.sym >= 32 && keysym.sym <= 126 ? static_cast<char>(keysym.sym) : 0;
+    gSdl.keys.holdingChord = true;
     return true;
   }
-  PushKeys(out.bytes, out.count);
+  PushKeyBytes(gSdl.keys.ring, out.bytes, out.count);
   return out.dropText;
 }
 
@@ -103,41 +96,38 @@ void TranslateText(const char* text) {
 
 }  // namespace
 
-void PushChar(uint8_t c) { PushKeys(&c, 1); }
+void PushChar(uint8_t c) { PushKeyBytes(gSdl.keys.ring, &c, 1); }
 
 void ReleaseHeldChord() {
-  if (!gSdl.holdingChord) return;
-  gSdl.holdingChord = false;
-  PushKeys(gSdl.heldChord.bytes, gSdl.heldChord.count);
+  if (!gSdl.keys.holdingChord) return;
+  gSdl.keys.holdingChord = false;
+  PushKeyBytes(gSdl.keys.ring, gSdl.keys.heldChord.bytes, gSdl.keys.heldChord.count);
 }
 
 uint8_t PopKey() {
   TraceKeyRead();
-  const uint8_t byte = gSdl.keys[gSdl.keyHead];
-  gSdl.keyHead = (gSdl.keyHead + 1) % kKeyQueueBytes;
-  --gSdl.keyCount;
-  return byte;
+  return PopKeyByte(gSdl.keys.ring);
 }
 
 void TranslateEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
       TraceKeyDown(event.key.keysym.sym);
-      gSdl.dropNextText = TranslateKeyDown(event.key.keysym, event.key.repeat != 0);
+      gSdl.keys.dropNextText = TranslateKeyDown(event.key.keysym, event.key.repeat != 0);
       break;
     case SDL_KEYUP:
       ReleaseHeldChord();
-      gSdl.dropNextText = false;
+      gSdl.keys.dropNextText = false;
       break;
     case SDL_TEXTINPUT:
-      if (gSdl.holdingChord && ChordTextIsTyping(gSdl.heldUnmodified, event.text.text)) {
-        gSdl.holdingChord = false;
+      if (gSdl.keys.holdingChord && ChordTextIsTyping(gSdl.keys.heldUnmodified, event.text.text)) {
+        gSdl.keys.holdingChord = false;
         TranslateText(event.text.text);
-      } else if (!gSdl.dropNextText) {
+      } else if (!gSdl.keys.dropNextText) {
         TranslateText(event.text.text);
       }
       ReleaseHeldChord();
-      gSdl.dropNextText = false;
+      gSdl.keys.dropNextText = false;
       break;
     case SDL_QUIT:
       // The close button and SIGINT/SIGTERM: Esc makes the editor ask about
@@ -154,7 +144,7 @@ void TranslateEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
-          gSdl.fullRedraw = true;
+          gSdl.video.fullRedraw = true;
           break;
         default:
           break;

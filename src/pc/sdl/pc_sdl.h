@@ -1,13 +1,15 @@
 // The PC on SDL2, inside: the one state its files share and the functions
 // they call across files. The layer shows the 320x200 framebuffer in a
-// resizable window at the largest whole scale that fits, through the window
-// surface (pc_sdl_window.cpp) or, where SDL has none without OpenGL (as on
-// Wayland), through SDL's renderer (pc_sdl_renderer.cpp); turns the keyboard
-// into the bytes the PC BIOS would give (pc_sdl_keys.cpp, through the table
-// in bios_keys.h); waits for the window system itself where SDL's own wait
-// fails (pc_sdl_wait.cpp); and plays the speaker as a square wave on the
-// sound device (pc_sdl_speaker.cpp). Only the layer's files include this
-// header; the rest of the program sees the services of pc.h.
+// resizable window (pc_sdl_window.cpp) at the largest whole scale that fits,
+// through the window surface (pc_sdl_surface.cpp) or, where SDL has none
+// without OpenGL (as on Wayland), through SDL's renderer
+// (pc_sdl_renderer.cpp); turns the keyboard into the bytes the PC BIOS would
+// give (pc_sdl_keys.cpp, through the table in bios_keys.h, queued in the key
+// ring); waits for the window system itself where SDL's own wait fails
+// (pc_sdl_wait.cpp, pc_sdl_signals.cpp, pc_sdl_display_faults.cpp); and plays
+// the speaker as a square wave on the sound device (pc_sdl_speaker.cpp). Only
+// the layer's files include this header; the rest of the program sees the
+// services of pc.h.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +18,7 @@
 #include <cstdint>
 
 #include "pc/bios_keys.h"
+#include "pc/key_ring.h"
 #include "pc/pc.h"
 
 struct wl_display;
@@ -23,14 +26,15 @@ struct _XDisplay;  // Xlib's Display
 
 namespace sdl_pc {
 
-constexpr int kKeyQueueBytes = 256;
 constexpr int kReasonBytes = 256;
 constexpr int kTitleBytes = 256;
 
 // Xlib's XIOErrorHandler, without Xlib's header.
 using XlibIoHandler = int (*)(_XDisplay*);
 
-struct SdlPcState {
+// The window and the picture in it. Owned by the window, surface and
+// renderer files; the keys raise fullRedraw for a window event.
+struct SdlVideo {
   // The program's picture, and a copy of what the window last received.
   uint8_t framebuffer[kScreenBytes] = {};
   uint8_t shown[kScreenBytes] = {};
@@ -54,10 +58,15 @@ struct SdlPcState {
   int outputHeight = 0;
   bool rendererOnly = false;  // the layer's tests: the renderer even where a surface is had
 
-  // The bytes ReadKeyByte hands out, as a ring.
-  uint8_t keys[kKeyQueueBytes] = {};
-  int keyHead = 0;
-  int keyCount = 0;
+  char reason[kReasonBytes] = {};  // why the window could not be had
+  // The window's title, kept for a window opened later.
+  char title[kTitleBytes] = "Quarnel";
+};
+
+// The keyboard. Owned by the key translation (pc_sdl_keys.cpp).
+struct SdlKeys {
+  // The bytes ReadKeyByte hands out.
+  KeyRing ring;
   // The KEYDOWN just seen was taken as a command or an editing key, so the
   // TEXTINPUT SDL sends right after it for the same press must add nothing.
   bool dropNextText = false;
@@ -67,19 +76,41 @@ struct SdlPcState {
   KeyBytes heldChord{};
   char heldUnmodified = 0;  // what the chord's key types without Alt and Ctrl
   bool holdingChord = false;
+};
 
+// The speaker. Owned by pc_sdl_speaker.cpp.
+struct SdlTone {
   SDL_AudioDeviceID audio = 0;  // open only around tones
   bool noSpeaker = false;       // an open failed: stay silent
   // Owned by the audio callback; others change them under the device lock.
   int toneHz = 0;
   int tonePhase = 0;
+};
 
-  char reason[kReasonBytes] = {};
+// On X and Wayland the layer waits itself, in poll() on the display's
+// connection and on a pipe that its SIGINT/SIGTERM/SIGHUP handler writes to
+// (see NextEvent). Owned by pc_sdl_wait.cpp.
+struct SdlWaiting {
+  int connection = -1;  // -1 while the layer does not wait itself
+  // On Wayland the display, whose client library keeps the error of a
+  // broken connection.
+  wl_display* waylandDisplay = nullptr;
+};
 
-  // On X and Wayland the layer waits itself, in poll() on the display's
-  // connection and on a pipe that its SIGINT/SIGTERM/SIGHUP handler writes
-  // to (see NextEvent); -1 while it does not.
-  int connection = -1;
+// The signal pipe and the handlers it replaced. Owned by pc_sdl_signals.cpp.
+struct SdlSignals {
+  int pipe[2] = {-1, -1};
+  volatile sig_atomic_t signalled = 0;
+  volatile sig_atomic_t hungUp = 0;  // the signal was SIGHUP
+  struct sigaction previousInt {};
+  struct sigaction previousTerm {};
+  struct sigaction previousHup {};
+  bool catchingHup = false;  // false when SIGHUP was ignored (nohup)
+};
+
+// What tells the layer that the display is lost, and whom it tells. Owned by
+// pc_sdl_display_faults.cpp, and the fault handler by pc_sdl_end.cpp.
+struct SdlFaults {
   // On X, Xlib's I/O error handler is the layer's while the window is open:
   // Xlib's own ends the program before the layer hears of the broken
   // connection. Xlib's function is taken through SDL from the library SDL
@@ -87,33 +118,38 @@ struct SdlPcState {
   void* xLibrary = nullptr;
   XlibIoHandler (*xSetIoErrorHandler)(XlibIoHandler) = nullptr;
   XlibIoHandler previousXIoHandler = nullptr;
-  // On Wayland the display, whose client library keeps the error of a broken
-  // connection. The library is SDL's, already loaded by it; the layer takes
-  // two of its functions, for the connection and the error.
-  wl_display* waylandDisplay = nullptr;
+  // On Wayland the client library is SDL's, already loaded by it; the layer
+  // takes two of its functions, for the connection and the error.
   void* waylandLibrary = nullptr;
   int (*waylandError)(wl_display*) = nullptr;
-  int signalPipe[2] = {-1, -1};
-  volatile sig_atomic_t signalled = 0;
-  volatile sig_atomic_t hungUp = 0;  // the signal was SIGHUP
-  struct sigaction previousInt {};
-  struct sigaction previousTerm {};
-  struct sigaction previousHup {};
-  bool catchingHup = false;  // false when SIGHUP was ignored (nohup)
-
-  // The window's title, kept for a window opened later.
-  char title[kTitleBytes] = "Quarnel";
   PcFaultHandler faultHandler = nullptr;
+};
+
+// The whole layer's state, one part for each concern; each file changes the
+// part it owns and may read the others.
+struct SdlPcState {
+  SdlVideo video;
+  SdlKeys keys;
+  SdlTone tone;
+  SdlWaiting waiting;
+  SdlSignals signals;
+  SdlFaults faults;
 };
 
 // Defined in pc_sdl_window.cpp.
 extern SdlPcState gSdl;
 
-// --- Display (pc_sdl_window.cpp) ---------------------------------------------
+// --- Window (pc_sdl_window.cpp) ----------------------------------------------
+
+void ToggleFullScreen();
+
+// --- Window surface (pc_sdl_surface.cpp) -------------------------------------
 
 // Sends what changed in the framebuffer to the window, or all of it.
 void Show();
-void ToggleFullScreen();
+// Takes the window surface anew and sends the whole picture; false if SDL
+// failed at any step.
+bool ShowAll();
 // Whole-number scale and centring for a picture area of this many pixels.
 void PlacePicture(int width, int height);
 // The bands of rows that changed since the last show, each one rectangle of
@@ -159,19 +195,37 @@ int NextEvent(SDL_Event& event, int timeoutMs);
 // closing.
 void StartOwnWaiting();
 void StopOwnWaiting();
+
+// --- Signals (pc_sdl_signals.cpp) --------------------------------------------
+
+// The signal pipe and the layer's handlers; false when no pipe could be had.
+bool CatchSignals();
+void ReleaseSignals();
 // SIGINT and SIGTERM arrive as Esc; true when one was taken. SIGHUP ends
 // the program (EndForFault).
 bool TakeSignal();
+
+// --- The display's faults (pc_sdl_display_faults.cpp) ------------------------
+
+// Wayland's client library: the display's connection, or -1 without it.
+int LoadWaylandClient(wl_display* display);
+void UnloadWaylandClient();
+// On X, the layer's handler in place of Xlib's for a broken connection.
+void CatchXIoErrors();
+void ReleaseXIoErrors();
 // Called at SDL_QUIT, which SDL sends for the close button too: ends the
 // program (EndForLostDisplay) when the connection to the display is broken.
 void EndIfDisplayLost();
+// Ends the program for a broken connection to the display (X or Wayland);
+// `error` is the system's error number for it, 0 when it gave none.
+[[noreturn]] void EndForLostDisplay(int error);
+
+// --- The end (pc_sdl_end.cpp) ------------------------------------------------
+
 // Ends the program when the PC cannot go on: the fault handler's line (or
 // "Quarnel WHAT" without one), then exit code 1, with nothing shown or
 // closed. `what` completes the sentence "Quarnel ...".
 [[noreturn]] void EndForFault(const char* what);
-// The same for a broken connection to the display (X or Wayland); `error` is
-// the system's error number for it, 0 when it gave none.
-[[noreturn]] void EndForLostDisplay(int error);
 
 // --- Speaker (pc_sdl_speaker.cpp) --------------------------------------------
 

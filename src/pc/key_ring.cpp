@@ -1,0 +1,23 @@
+// The PCs' key ring: bytes in at the tail, out at the head, a press whole.
+#include "pc/key_ring.h"
+
+bool PushKeyBytes(KeyRing& ring, const uint8_t* bytes, int count) {
+  // A full queue drops the key whole, as the BIOS does.
+  if (ring.keyCount + count > kKeyRingBytes) return false;
+  for (int i = 0; i < count; ++i) {
+    ring.bytes[(ring.keyHead + ring.keyCount) % kKeyRingBytes] = bytes[i];
+    ++ring.keyCount;
+  }
+  return true;
+}
+
+uint8_t PopKeyByte(KeyRing& ring) {
+  const uint8_t byte = ring.bytes[ring.keyHead];
+  ring.keyHead = (ring.keyHead + 1) % kKeyRingBytes;
+  --ring.keyCount;
+  return byte;
+}
+
+bool KeyRingEmpty(const KeyRing& ring) { return ring.keyCount == 0; }
+
+void ClearKeyRing(KeyRing& ring) { ring.keyCount = 0; }
