@@ -202,7 +202,7 @@ void StopOwnWaiting();
 bool CatchSignals();
 void ReleaseSignals();
 // SIGINT and SIGTERM arrive as Esc; true when one was taken. SIGHUP ends
-// the program (EndForFault).
+// the program (ExitForFault).
 bool TakeSignal();
 
 // --- The display's faults (pc_sdl_display_faults.cpp) ------------------------
@@ -225,7 +225,7 @@ void EndIfDisplayLost();
 // Ends the program when the PC cannot go on: the fault handler's line (or
 // "Quarnel WHAT" without one), then exit code 1, with nothing shown or
 // closed. `what` completes the sentence "Quarnel ...".
-[[noreturn]] void EndForFault(const char* what);
+[[noreturn]] void ExitForFault(const char* what);
 
 // --- Speaker (pc_sdl_speaker.cpp) --------------------------------------------
 

@@ -85,7 +85,7 @@ void EndForLostDisplay(int error) {
   char what[kReasonBytes];
   std::snprintf(what, sizeof what, "lost its connection to the display: %s",
                 error != 0 ? std::strerror(error) : "the display server closed it");
-  EndForFault(what);
+  ExitForFault(what);
 }
 
 }  // namespace sdl_pc

@@ -10,7 +10,7 @@
 
 namespace sdl_pc {
 
-void EndForFault(const char* what) {
+void ExitForFault(const char* what) {
   if (gSdl.faults.faultHandler != nullptr) {
     gSdl.faults.faultHandler(what);
   } else {

@@ -69,7 +69,7 @@ bool TakeSignal() {
   char bytes[16];
   while (read(gSdl.signals.pipe[0], bytes, sizeof bytes) > 0) {
   }
-  if (gSdl.signals.hungUp) EndForFault("was hung up (SIGHUP)");
+  if (gSdl.signals.hungUp) ExitForFault("was hung up (SIGHUP)");
   PushChar(kKeyEsc);
   return true;
 }
