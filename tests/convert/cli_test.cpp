@@ -106,6 +106,10 @@ TEST_F(Cli, BadInputIsOneLineNamingTheFileAndNoOutput) {
       {"junk.png", "GIF89a and then some", "out.asm", "not a readable PNG image (Not a PNG file)"},
       {"sprite.png", FourColoursAndTransparency(), "out.qnl",
        "has 4 colours besides its transparent pixels; with transparency a tile has at most 3"},
+      {"crc.png", PaletteCheckerPng(8, 2, 1, WithBadCrc(PngChunk("tRNS", std::string(1, '\0')))),
+       "out.qnl", "a damaged PNG image (tRNS: CRC error)"},
+      {"index.png", PaletteCheckerPng(8, 2, 2), "out.2bpp",
+       "a damaged PNG image (palette index 2 is past the end of PLTE, which holds 2 colours)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
