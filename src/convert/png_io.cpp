@@ -252,18 +252,22 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 rowInPass, int passNumber
   }
   uint8_t* line = image.pixels.data() + 4 * static_cast<std::size_t>(y) * width;
   const png_uint_32 count = PassExtent(width, pass.left, pass.xStep);
-  for (png_uint_32 i = 0; i < count; ++i) {
-    uint8_t* to = line + 4 * static_cast<std::size_t>(pass.left + i * pass.xStep);
-    if (context->paletteSize == 0) {
-      std::memcpy(to, row + 4 * i, 4);
-    } else if (row[i] < context->paletteSize) {
-      std::memcpy(to, context->palette.data() + 4 * row[i], 4);
-    } else {
-      char fact[96];
-      std::snprintf(fact, sizeof fact,
-                    "palette index %d is past the end of PLTE, which holds %d %s", row[i],
-                    context->paletteSize, context->paletteSize == 1 ? "colour" : "colours");
-      png_error(png, fact);
+  const int paletteSize = context->paletteSize;
+  if (paletteSize == 0) {
+    for (png_uint_32 i = 0; i < count; ++i) {
+      std::memcpy(line + 4 * static_cast<std::size_t>(pass.left + i * pass.xStep), row + 4 * i, 4);
+    }
+  } else {
+    for (png_uint_32 i = 0; i < count; ++i) {
+      if (row[i] >= paletteSize) {
+        char fact[96];
+        std::snprintf(fact, sizeof fact,
+                      "palette index %d is past the end of PLTE, which holds %d %s", row[i],
+                      paletteSize, paletteSize == 1 ? "colour" : "colours");
+        png_error(png, fact);
+      }
+      std::memcpy(line + 4 * static_cast<std::size_t>(pass.left + i * pass.xStep),
+                  context->palette.data() + 4 * row[i], 4);
     }
   }
   ++context->rowsRead;
