@@ -145,8 +145,8 @@ TEST(CNames, LabelsThatCWouldRefuse) {
   }
   struct Case {
     const char* label;
-    LabelFault c;     // as the label of a C source
-    LabelFault asm_;  // as the label of an assembler source
+    LabelFault inC;    // as the label of a C source
+    LabelFault inAsm;  // as the label of an assembler source
   };
   const Case cases[] = {
       {"__at", LabelFault::kCompilersOwn, LabelFault::kCompilersOwn},
@@ -198,8 +198,8 @@ TEST(CNames, LabelsThatCWouldRefuse) {
       {"tiles2", LabelFault::kNone, LabelFault::kNone},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckLabel(c.label, Format::kC), c.c) << c.label << " in C";
-    EXPECT_EQ(CheckLabel(c.label, Format::kAsm), c.asm_) << c.label << " in assembler";
+    EXPECT_EQ(CheckLabel(c.label, Format::kC), c.inC) << c.label << " in C";
+    EXPECT_EQ(CheckLabel(c.label, Format::kAsm), c.inAsm) << c.label << " in assembler";
   }
 }
 
