@@ -51,9 +51,12 @@ constexpr const char* kHelp =
     "                    asm (or z80)\n"
     "  --columns N       tiles a row in a PNG written: 1, 2, 4, 8, 16 (the default),\n"
     "                    32, 64, 128 or 256\n"
-    "  --label NAME      the C array or assembler label: a C name, not a keyword,\n"
-    "                    not starting with two underscores (default: the C file's\n"
-    "                    base name made one; charset for assembler)\n"
+    "  --label NAME      the C array or assembler label: a C name, not a C keyword,\n"
+    "                    not starting with two underscores; for C neither\n"
+    "                    starting with '_' nor a predefined macro (linux, unix);\n"
+    "                    for assembler no RGBDS keyword (db, ld, a, SECTION...).\n"
+    "                    Default: the C file's base name made one; charset for\n"
+    "                    assembler\n"
     "  --palette C0,C1,C2,C3\n"
     "                    the four colours of a PNG read, as RRGGBB in hex, for\n"
     "                    colours 0 (lightest) to 3\n"
@@ -240,17 +243,23 @@ int Run(int argc, char** argv) {
     if (to != Format::kC && to != Format::kAsm) {
       return UsageError("--label is only for a C or assembler output");
     }
-    switch (CheckCLabel(*line.label)) {
-      case CLabelFault::kNone:
+    const std::string shown = "--label: '" + PrintableText(*line.label) + "' ";
+    switch (CheckLabel(*line.label, to)) {
+      case LabelFault::kNone:
         break;
-      case CLabelFault::kNotAName:
-        return UsageError("--label: '" + PrintableText(*line.label) +
-                          "' is not a name (letters, digits and '_', not starting with a digit)");
-      case CLabelFault::kKeyword:
-        return UsageError("--label: '" + PrintableText(*line.label) + "' is a C keyword");
-      case CLabelFault::kCompilersOwn:
-        return UsageError("--label: '" + PrintableText(*line.label) +
-                          "' starts with two underscores, which C leaves to the compiler");
+      case LabelFault::kNotAName:
+        return UsageError(shown +
+                          "is not a name (letters, digits and '_', not starting with a digit)");
+      case LabelFault::kKeyword:
+        return UsageError(shown + "is a C keyword");
+      case LabelFault::kCompilersOwn:
+        return UsageError(shown + "starts with two underscores, which C leaves to the compiler");
+      case LabelFault::kReservedInC:
+        return UsageError(shown + "starts with '_', which C reserves for names at file scope");
+      case LabelFault::kCMacro:
+        return UsageError(shown + "is a macro that the C compiler predefines");
+      case LabelFault::kAsmKeyword:
+        return UsageError(shown + "is a keyword of the RGBDS assembler, in any letter case");
     }
     options.label = *line.label;
   }

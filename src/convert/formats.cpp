@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/ascii.h"
+#include "convert/c_predefined_macros.h"
 
 namespace {
 
@@ -64,6 +65,23 @@ constexpr const char* kMoreCKeywords[] = {
     "_Pragma",     "_Static_assert", "_Thread_local", "asm",
 };
 
+// The words RGBDS 1.0's lexer takes as keywords, in any letter case, one
+// space between each two: as a label each is a syntax error to rgbasm
+// (instructions, registers, conditions, directives, functions and section
+// types alike).
+constexpr std::string_view kAsmKeywords =
+    "ADC ADD AND BIT CALL CCF CPL CP DAA DEC DI EI HALT INC JP JR LD LDI LDD LDH NOP OR POP "
+    "PUSH RES RETI RET RLCA RLC RLA RL RRC RRCA RRA RR RST SBC SCF SET SLA SRA SRL STOP SUB "
+    "SWAP XOR NZ Z NC AF BC DE HL SP HLD HLI A B C D E H L DEF FRAGMENT BANK ALIGN SIZEOF "
+    "STARTOF ROUND CEIL FLOOR DIV MUL FMOD POW LOG SIN COS TAN ASIN ACOS ATAN ATAN2 HIGH LOW "
+    "ISCONST BITWIDTH TZCOUNT BYTELEN READFILE STRBYTE STRCAT STRCHAR STRCMP STRFIND STRFMT "
+    "STRIN STRLEN STRLWR STRRFIND STRRIN STRRPL STRSLICE STRSUB STRUPR CHARCMP CHARLEN "
+    "CHARSIZE CHARSUB CHARVAL INCHARMAP REVCHAR INCLUDE PRINT PRINTLN EXPORT DS DB DW DL "
+    "SECTION ENDSECTION PURGE RSRESET RSSET INCBIN CHARMAP NEWCHARMAP SETCHARMAP PUSHC POPC "
+    "FAIL WARN FATAL ASSERT STATIC_ASSERT MACRO ENDM SHIFT REPT FOR ENDR BREAK LOAD ENDL IF "
+    "ELSE ELIF ENDC UNION NEXTU ENDU WRAM0 VRAM ROMX ROM0 HRAM WRAMX SRAM OAM RB RW EQU EQUS "
+    "REDEF PUSHS POPS PUSHO POPO OPT";
+
 bool IsIdentifierStart(char ch) {
   return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
 }
@@ -74,6 +92,22 @@ bool IsCKeyword(std::string_view text) {
   const auto is = [text](const char* keyword) { return text == keyword; };
   return std::any_of(std::begin(kCKeywords), std::end(kCKeywords), is) ||
          std::any_of(std::begin(kMoreCKeywords), std::end(kMoreCKeywords), is);
+}
+
+bool IsCMacro(std::string_view text) {
+  return std::any_of(std::begin(kCPredefinedMacros), std::end(kCPredefinedMacros),
+                     [text](const char* macro) { return text == macro; });
+}
+
+bool IsAsmKeyword(std::string_view text) {
+  for (std::size_t at = 0; at < kAsmKeywords.size();) {
+    const std::size_t space = std::min(kAsmKeywords.find(' ', at), kAsmKeywords.size());
+    if (EqualsIgnoringCase(text, kAsmKeywords.substr(at, space - at))) {
+      return true;
+    }
+    at = space + 1;
+  }
+  return false;
 }
 
 void AppendHexByte(std::string& out, std::string_view prefix, uint8_t value) {
@@ -158,20 +192,31 @@ std::string FormatRawTiles(const CharSet& set) {
   return std::string(reinterpret_cast<const char*>(set.bytes), kCharSetBytes);
 }
 
-CLabelFault CheckCLabel(std::string_view text) {
+LabelFault CheckLabel(std::string_view text, Format format) {
   if (text.empty() || !IsIdentifierStart(text[0]) ||
       !std::all_of(text.begin(), text.end(), IsIdentifierChar)) {
-    return CLabelFault::kNotAName;
+    return LabelFault::kNotAName;
   }
   if (IsCKeyword(text)) {
-    return CLabelFault::kKeyword;
+    return LabelFault::kKeyword;
   }
   // C leaves every name that starts so to the compiler: sdcc's __at and
   // __banked, GNU C's __attribute__, the predefined __LINE__ and the like.
   if (text.size() >= 2 && text[0] == '_' && text[1] == '_') {
-    return CLabelFault::kCompilersOwn;
+    return LabelFault::kCompilersOwn;
   }
-  return CLabelFault::kNone;
+  if (format == Format::kAsm) {
+    return IsAsmKeyword(text) ? LabelFault::kAsmKeyword : LabelFault::kNone;
+  }
+  // The array is a name at file scope, where C reserves one '_' first too;
+  // and "_" would make the header's _TILE_COUNT macro "__TILE_COUNT".
+  if (text[0] == '_') {
+    return LabelFault::kReservedInC;
+  }
+  if (IsCMacro(text)) {
+    return LabelFault::kCMacro;
+  }
+  return LabelFault::kNone;
 }
 
 std::string CIdentifierFromPath(std::string_view path) {
@@ -181,21 +226,15 @@ std::string CIdentifierFromPath(std::string_view path) {
   for (const char ch : base) {
     name += IsIdentifierChar(ch) ? ch : '_';
   }
-  // Underscores alone say nothing, and "_" would make the header's
-  // _TILE_COUNT macro a name of the compiler's.
-  const std::size_t letters = name.find_first_not_of('_');
-  if (letters == std::string::npos) {
+  // No C label may start with '_', and underscores alone say nothing.
+  name.erase(0, name.find_first_not_of('_'));
+  if (name.empty()) {
     return "tiles";
   }
   if (!IsIdentifierStart(name[0])) {
-    name.insert(0, "_");
+    name.insert(0, "tiles_");
   }
-  // Two leading underscores make a name the compiler's, one does not: the
-  // rest of the name is kept as it is.
-  if (letters > 1) {
-    name.erase(0, letters - 1);
-  }
-  if (IsCKeyword(name)) {
+  if (IsCKeyword(name) || IsCMacro(name)) {
     name += '_';
   }
   return name;

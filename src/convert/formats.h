@@ -49,19 +49,23 @@ std::string FormatRawTiles(const CharSet& set);
 
 constexpr const char* kDefaultAsmLabel = "charset";
 
-// Why a name cannot be the label of the C array; the same rules hold for an
-// assembler label.
-enum class CLabelFault {
+// Why a name cannot be the label of the C array or the assembler source.
+// The C rules hold for both forms; each form adds its own words.
+enum class LabelFault {
   kNone,
   kNotAName,      // not letters, digits and '_', or a digit first
   kKeyword,       // a C keyword, from C89 to C23
   kCompilersOwn,  // two underscores first, which C leaves to the compiler
+  kReservedInC,   // C output: '_' first, which C reserves at file scope
+  kCMacro,        // C output: a macro the C compiler predefines, as linux
+  kAsmKeyword,    // assembler output: a word RGBDS reads as its own, any case
 };
-CLabelFault CheckCLabel(std::string_view text);
+LabelFault CheckLabel(std::string_view text, Format format);
 // A file's base name (no directory, no last ending) made into a label that
-// CheckCLabel takes: other characters become '_', a leading digit gets a '_'
-// before it, leading underscores are cut to one, and a C keyword gets a '_'
-// after it; a name of underscores alone, or none, is "tiles".
+// CheckLabel takes for a C output: other characters become '_', leading
+// underscores are dropped, a leading digit gets "tiles_" before it, and a C
+// keyword or predefined macro gets a '_' after it; a name of underscores
+// alone, or none, is "tiles".
 std::string CIdentifierFromPath(std::string_view path);
 
 // `headerName` is the file name the source includes its header by.

@@ -8,8 +8,12 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -131,12 +135,16 @@ struct ReadContext {
   // Whether the first IDAT was reached: a fault from then on is damage.
   bool imageStarted = false;
   bool interlaced = false;
+  // A palette image's colours as RGBA, from PLTE and tRNS, and how many
+  // PLTE holds; 0 for any other image.
+  int paletteSize = 0;
+  std::array<uint8_t, 4 * 256> palette = {};
   std::size_t rowsExpected = 0;
   std::size_t rowsRead = 0;
 };
 
 // A fault once the file has shown itself to be a PNG is damage.
-void SetReadFault(ReadContext& context, bool damaged, const char* message) {
+void SetReadFault(const ReadContext& context, bool damaged, const char* message) {
   *context.fault =
       std::string(damaged ? "a damaged PNG image (" : "not a readable PNG image (") + message + ")";
 }
@@ -146,7 +154,13 @@ void OnReadError(png_structp png, png_const_charp message) {
   if (std::strcmp(message, "Invalid IHDR data") == 0 && !context->lastWarning.empty()) {
     message = context->lastWarning.c_str();
   }
-  SetReadFault(*context, context->imageStarted, message);
+  // A chunk whose CRC does not match was changed after it was written,
+  // whichever chunk it is.
+  const std::string_view text = message;
+  const std::string_view crcError = "CRC error";
+  const bool badCrc =
+      text.size() >= crcError.size() && text.substr(text.size() - crcError.size()) == crcError;
+  SetReadFault(*context, context->imageStarted || badCrc, message);
   png_longjmp(png, 1);
 }
 
@@ -155,6 +169,27 @@ void OnReadWarning(png_structp png, png_const_charp message) {
   if (!context->imageStarted) {
     context->lastWarning = message;
   }
+}
+
+// A palette image's PLTE and tRNS as the RGBA of each index; libpng has
+// checked that tRNS holds no more entries than PLTE.
+void LoadPalette(png_structp png, png_infop info, ReadContext& context) {
+  png_colorp colours = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colours, &count);
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  if (png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) == 0) {
+    alphaCount = 0;
+  }
+  for (int k = 0; k < count; ++k) {
+    uint8_t* entry = context.palette.data() + 4 * k;
+    entry[0] = colours[k].red;
+    entry[1] = colours[k].green;
+    entry[2] = colours[k].blue;
+    entry[3] = k < alphaCount ? alphas[k] : 0xff;
+  }
+  context.paletteSize = count;
 }
 
 // At the first IDAT, every chunk before it read: the transformations that
@@ -166,15 +201,25 @@ void OnInfo(png_structp png, png_infop info) {
     png_error(png, "image data where only the header was read");
   }
   const png_byte colourType = png_get_color_type(png, info);
-  png_set_expand(png);  // palette to RGB, grey to 8 bits, tRNS to alpha
-  // Rounds v * 255 / 65535; png_set_strip_16 would drop the low byte.
-  png_set_scale_16(png);
-  png_set_gray_to_rgb(png);
-  if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && png_get_valid(png, info, PNG_INFO_tRNS) == 0) {
-    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    // The indices come a byte each and OnRow looks them up: libpng's own
+    // expansion reads an index past the end of PLTE as black, without a
+    // word, and its check of the indices is not made when reading row by
+    // row.
+    LoadPalette(png, info, *context);
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);  // grey to 8 bits, tRNS to alpha
+    // Rounds v * 255 / 65535; png_set_strip_16 would drop the low byte.
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && png_get_valid(png, info, PNG_INFO_tRNS) == 0) {
+      png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    }
   }
   png_read_update_info(png, info);
-  if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != 4) {
+  const png_byte channels = context->paletteSize > 0 ? 1 : 4;
+  if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != channels) {
     png_error(png, "no 8-bit RGBA form");
   }
   const png_uint_32 width = png_get_image_width(png, info);
@@ -207,8 +252,23 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 rowInPass, int passNumber
   }
   uint8_t* line = image.pixels.data() + 4 * static_cast<std::size_t>(y) * width;
   const png_uint_32 count = PassExtent(width, pass.left, pass.xStep);
-  for (png_uint_32 i = 0; i < count; ++i) {
-    std::memcpy(line + 4 * static_cast<std::size_t>(pass.left + i * pass.xStep), row + 4 * i, 4);
+  const int paletteSize = context->paletteSize;
+  if (paletteSize == 0) {
+    for (png_uint_32 i = 0; i < count; ++i) {
+      std::memcpy(line + 4 * static_cast<std::size_t>(pass.left + i * pass.xStep), row + 4 * i, 4);
+    }
+  } else {
+    for (png_uint_32 i = 0; i < count; ++i) {
+      if (row[i] >= paletteSize) {
+        char fact[96];
+        std::snprintf(fact, sizeof fact,
+                      "palette index %d is past the end of PLTE, which holds %d %s", row[i],
+                      paletteSize, paletteSize == 1 ? "colour" : "colours");
+        png_error(png, fact);
+      }
+      std::memcpy(line + 4 * static_cast<std::size_t>(pass.left + i * pass.xStep),
+                  context->palette.data() + 4 * row[i], 4);
+    }
   }
   ++context->rowsRead;
 }
@@ -352,6 +412,10 @@ bool ReadPng(const uint8_t* data, std::size_t size, RgbaImage* image, int& width
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);  // the unknown ones
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
                               static_cast<int>(sizeof kSkippedChunks / 5));
+  // An ancillary chunk that changes the pixels is held to the rule of the
+  // critical ones: with a bad CRC, a tRNS would be dropped and the image
+  // read as opaque.
+  png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
   png_set_progressive_read_fn(png, &context, OnInfo, OnRow, nullptr);
   bool ok = Feed(png, info, data, size, context);
   if (ok && image == nullptr) {

@@ -61,12 +61,33 @@ C
   "${CC:-cc}" -c "$file" -o use.o || fail "the host compiler's GNU C refused $file"
   sdcc "$port" -c "$file" -o use.rel || fail "sdcc $port refused $file as $label"
 done <<'CASES'
-_Bool.c|_Bool_|
+_Bool.c|Bool|
 asm.c|asm_|
-__x.c|_x|
+__x.c|x|
 my tiles.c|my_tiles|
-é tiles.c|_tiles|
-x.c|_X|_X
+é tiles.c|tiles|
+linux.c|linux_|
+unix.c|unix_|
+2bpp.c|tiles_2bpp|
 y.c|x__y|x__y
+z.c|db|db
 CASES
 echo "PASS: labels and header names at the edges compile with ${CC:-cc} and sdcc $port"
+
+# Every macro the host's compiler predefines without an underscore first
+# would replace the array's name in its GNU C: each is refused as a label,
+# and a file named after one gets a label the compiler leaves alone.
+macros=$("${CC:-cc}" -dM -E -x c - </dev/null | sed -n 's/^#define \([A-Za-z][A-Za-z0-9_]*\).*/\1/p')
+[[ $macros == *linux* ]] || fail "${CC:-cc} predefines no linux; the check below would say little"
+for macro in $macros; do
+  status=0
+  "$CONVERT" set.qnl macro.c --label "$macro" 2>/dev/null || status=$?
+  [[ $status -eq 2 ]] || fail "--label $macro gave exit $status, not 2"
+  [[ ! -e macro.c && ! -e macro.h ]] || fail "--label $macro left a file"
+  "$CONVERT" set.qnl "$macro.c" >/dev/null || fail "could not write $macro.c"
+  printf '#include "%s.h"\nint main(void) { return sizeof %s_ == 4096 ? 0 : 1; }\n' \
+    "$macro" "$macro" >use.c
+  "${CC:-cc}" use.c "$macro.c" -o use || fail "GNU C refused $macro.c"
+  ./use || fail "the array of $macro.c is not 4096 bytes"
+done
+echo "PASS: the predefined macros (${macros//$'\n'/ }) are refused as labels and avoided for file names"

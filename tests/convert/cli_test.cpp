@@ -106,6 +106,10 @@ TEST_F(Cli, BadInputIsOneLineNamingTheFileAndNoOutput) {
       {"junk.png", "GIF89a and then some", "out.asm", "not a readable PNG image (Not a PNG file)"},
       {"sprite.png", FourColoursAndTransparency(), "out.qnl",
        "has 4 colours besides its transparent pixels; with transparency a tile has at most 3"},
+      {"crc.png", PaletteCheckerPng(8, 2, 1, WithBadCrc(PngChunk("tRNS", std::string(1, '\0')))),
+       "out.qnl", "a damaged PNG image (tRNS: CRC error)"},
+      {"index.png", PaletteCheckerPng(8, 2, 2), "out.2bpp",
+       "a damaged PNG image (palette index 2 is past the end of PLTE, which holds 2 colours)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -152,6 +156,30 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
       {{"in.qnl", "out.asm", "--label", "while"}, "--label: 'while' is a C keyword"},
       {{"in.qnl", "out.c", "--label", "__at"},
        "--label: '__at' starts with two underscores, which C leaves to the compiler"},
+      {{"in.qnl", "out.c", "--label", "_"},
+       "--label: '_' starts with '_', which C reserves for names at file scope"},
+      {{"in.qnl", "out.c", "--label", "_tiles"},
+       "--label: '_tiles' starts with '_', which C reserves for names at file scope"},
+      {{"in.qnl", "out.c", "--label", "linux"},
+       "--label: 'linux' is a macro that the C compiler predefines"},
+      {{"in.qnl", "out.c", "--label=unix"},
+       "--label: 'unix' is a macro that the C compiler predefines"},
+      {{"in.qnl", "out.asm", "--label", "db"},
+       "--label: 'db' is a keyword of the RGBDS assembler, in any letter case"},
+      {{"in.qnl", "out.asm", "--label", "ld"},
+       "--label: 'ld' is a keyword of the RGBDS assembler, in any letter case"},
+      {{"in.qnl", "out.asm", "--label", "a"},
+       "--label: 'a' is a keyword of the RGBDS assembler, in any letter case"},
+      {{"in.qnl", "out.asm", "--label", "hl"},
+       "--label: 'hl' is a keyword of the RGBDS assembler, in any letter case"},
+      {{"in.qnl", "out.asm", "--label", "nz"},
+       "--label: 'nz' is a keyword of the RGBDS assembler, in any letter case"},
+      {{"in.qnl", "out.asm", "--label", "SECTION"},
+       "--label: 'SECTION' is a keyword of the RGBDS assembler, in any letter case"},
+      {{"in.qnl", "out.z80", "--label", "Bank"},
+       "--label: 'Bank' is a keyword of the RGBDS assembler, in any letter case"},
+      {{"in.qnl", "out.txt", "--to", "asm", "--label=StrFmt"},
+       "--label: 'StrFmt' is a keyword of the RGBDS assembler, in any letter case"},
       {{"in.qnl", "a\"b.c"},
        "'a\"b.c': the header's name 'a\"b.h' cannot stand in #include \"...\": a header's name "
        "may hold no \", ', \\, control character or trigraph"},
@@ -337,6 +365,38 @@ TEST_F(Cli, NamesInMessagesCannotDriveATerminal) {
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.exitCode == 2 ? std::string(c.err) + kUsage : std::string(c.err));
+// Which label each output gets, given or made from the file's name: the
+// words one form refuses are labels to the other, and a name made from a file
+// is one that the form takes.
+TEST_F(Cli, EachFormGetsALabelItTakes) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;  // the header of a C source, or the assembler source
+    const char* line;  // in it
+  };
+  const Case cases[] = {
+      {{"set.qnl", "_Bool.c"}, "_Bool.h", "#define Bool_TILE_COUNT 256\n"},
+      {{"set.qnl", "_.c"}, "_.h", "#define tiles_TILE_COUNT 256\n"},
+      {{"set.qnl", "__x.c"}, "__x.h", "extern const unsigned char x[4096];\n"},
+      {{"set.qnl", "linux.c"}, "linux.h", "extern const unsigned char linux_[4096];\n"},
+      {{"set.qnl", "unix.c"}, "unix.h", "#define unix__TILE_COUNT 256\n"},
+      {{"set.qnl", "2bpp.c"}, "2bpp.h", "#define tiles_2bpp_TILE_COUNT 256\n"},
+      {{"set.qnl", "db.c"}, "db.h", "extern const unsigned char db[4096];\n"},
+      {{"set.qnl", "given.c", "--label", "SECTION"}, "given.h", "#define SECTION_TILE_COUNT 256\n"},
+      {{"set.qnl", "out.asm", "--label", "linux"}, "out.asm", "\nlinux:\n"},
+      {{"set.qnl", "under.asm", "--label", "_x"}, "under.asm", "\n_x:\n"},
+      {{"set.qnl", "near.asm", "--label", "dbx"}, "near.asm", "\ndbx:\n"},
+      {{"set.qnl", "db.asm"}, "db.asm", "\ncharset:\n"},
+  };
+  Put("set.qnl", SetFileBytes(RandomSet(21)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Outcome outcome = Run(c.args);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(PathOf(c.file), text));
+    EXPECT_NE(text.find(c.line), std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(text.find("#define __"), std::string::npos) << text.substr(0, 400);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 
 #include "png_fixtures.h"
@@ -76,30 +77,42 @@ TEST(CNames, FileNamesBecomeValidIdentifiers) {
   const Case cases[] = {
       {"font.c", "font"},
       {"out/my-font.c", "my_font"},
-      {"2bpp.c", "_2bpp"},
+      {"2bpp.c", "tiles_2bpp"},
       {"int.c", "int_"},
       {"a.b/tiles.v2.c", "tiles_v2"},
       {".c", "tiles"},
       {"Fonts/Big Font.c", "Big_Font"},
-      {"_Bool.c", "_Bool_"},
-      {"_Static_assert.c", "_Static_assert_"},
+      {"_Bool.c", "Bool"},
+      {"_Static_assert.c", "Static_assert"},
       {"bool.c", "bool_"},
       {"asm.c", "asm_"},
-      {"__x.c", "_x"},
-      {"__Bool.c", "_Bool_"},
-      {"--2bpp.c", "_2bpp"},
-      {"_X.c", "_X"},
+      {"__x.c", "x"},
+      {"__Bool.c", "Bool"},
+      {"_bool.c", "bool_"},
+      {"--2bpp.c", "tiles_2bpp"},
+      {"_1.c", "tiles_1"},
+      {"_X.c", "X"},
       {"x__y.c", "x__y"},
+      {"x__.c", "x__"},
+      {"_.c", "tiles"},
       {"__.c", "tiles"},
       {"\xc3\xa9.c", "tiles"},
-      {"\xc3\xa9 tiles.c", "_tiles"},
+      {"\xc3\xa9 tiles.c", "tiles"},
+      {"linux.c", "linux_"},
+      {"unix.c", "unix_"},
+      {"_linux.c", "linux_"},
+      {"__linux__.c", "linux__"},
+      {"Linux.c", "Linux"},
+      // The assembler's words are nothing to C.
+      {"db.c", "db"},
+      {"SECTION.c", "SECTION"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CIdentifierFromPath(c.path), c.label) << c.path;
-    EXPECT_EQ(CheckCLabel(CIdentifierFromPath(c.path)), CLabelFault::kNone) << c.path;
+    EXPECT_EQ(CheckLabel(CIdentifierFromPath(c.path), Format::kC), LabelFault::kNone) << c.path;
   }
   for (const char* bad : {"", "1a", "a-b", "static", "a b"}) {
-    EXPECT_NE(CheckCLabel(bad), CLabelFault::kNone) << bad;
+    EXPECT_NE(CheckLabel(bad, Format::kC), LabelFault::kNone) << bad;
   }
   EXPECT_EQ(HeaderPathFor("out/font.c"), "out/font.h");
   EXPECT_EQ(HeaderPathFor("a.b/font"), "a.b/font.h");
@@ -125,26 +138,102 @@ TEST(CNames, LabelsThatCWouldRefuse) {
       // Not keywords, but no array can take the name: C99's operator and GNU C's keyword.
       "_Pragma", "asm"};
   for (const char* keyword : keywords) {
-    EXPECT_EQ(CheckCLabel(keyword), CLabelFault::kKeyword) << keyword;
-    EXPECT_NE(CheckCLabel(keyword), CLabelFault::kNone) << keyword;
+    for (const Format format : {Format::kC, Format::kAsm}) {
+      EXPECT_EQ(CheckLabel(keyword, format), LabelFault::kKeyword) << keyword;
+      EXPECT_NE(CheckLabel(keyword, format), LabelFault::kNone) << keyword;
+    }
   }
   struct Case {
     const char* label;
-    CLabelFault fault;
+    LabelFault inC;    // as the label of a C source
+    LabelFault inAsm;  // as the label of an assembler source
   };
   const Case cases[] = {
-      {"__at", CLabelFault::kCompilersOwn}, {"__x", CLabelFault::kCompilersOwn},
-      {"__", CLabelFault::kCompilersOwn},   {"__LINE__", CLabelFault::kCompilersOwn},
-      {"", CLabelFault::kNotAName},         {"1a", CLabelFault::kNotAName},
-      {"a-b", CLabelFault::kNotAName},      {"a b", CLabelFault::kNotAName},
-      {"_X", CLabelFault::kNone},           {"x__y", CLabelFault::kNone},
-      {"_x", CLabelFault::kNone},           {"x__", CLabelFault::kNone},
-      {"Int", CLabelFault::kNone},          {"_Bool_", CLabelFault::kNone},
-      {"bool_", CLabelFault::kNone},        {"tiles2", CLabelFault::kNone},
+      {"__at", LabelFault::kCompilersOwn, LabelFault::kCompilersOwn},
+      {"__x", LabelFault::kCompilersOwn, LabelFault::kCompilersOwn},
+      {"__", LabelFault::kCompilersOwn, LabelFault::kCompilersOwn},
+      {"__LINE__", LabelFault::kCompilersOwn, LabelFault::kCompilersOwn},
+      {"", LabelFault::kNotAName, LabelFault::kNotAName},
+      {"1a", LabelFault::kNotAName, LabelFault::kNotAName},
+      {"a-b", LabelFault::kNotAName, LabelFault::kNotAName},
+      {"a b", LabelFault::kNotAName, LabelFault::kNotAName},
+      {".local", LabelFault::kNotAName, LabelFault::kNotAName},
+      // One '_' first: reserved at C's file scope, a plain label to RGBDS.
+      {"_", LabelFault::kReservedInC, LabelFault::kNone},
+      {"_X", LabelFault::kReservedInC, LabelFault::kNone},
+      {"_x", LabelFault::kReservedInC, LabelFault::kNone},
+      {"_Bool_", LabelFault::kReservedInC, LabelFault::kNone},
+      {"_db", LabelFault::kReservedInC, LabelFault::kNone},
+      // GNU C's own macros, in their letter case only.
+      {"linux", LabelFault::kCMacro, LabelFault::kNone},
+      {"unix", LabelFault::kCMacro, LabelFault::kNone},
+      {"Linux", LabelFault::kNone, LabelFault::kNone},
+      {"UNIX", LabelFault::kNone, LabelFault::kNone},
+      {"linux_", LabelFault::kNone, LabelFault::kNone},
+      // RGBDS's words in any letter case; C takes them.
+      {"db", LabelFault::kNone, LabelFault::kAsmKeyword},
+      {"Db", LabelFault::kNone, LabelFault::kAsmKeyword},
+      {"ld", LabelFault::kNone, LabelFault::kAsmKeyword},
+      {"a", LabelFault::kNone, LabelFault::kAsmKeyword},
+      {"hl", LabelFault::kNone, LabelFault::kAsmKeyword},
+      {"nz", LabelFault::kNone, LabelFault::kAsmKeyword},
+      {"SECTION", LabelFault::kNone, LabelFault::kAsmKeyword},
+      {"Bank", LabelFault::kNone, LabelFault::kAsmKeyword},
+      {"opt", LabelFault::kNone, LabelFault::kAsmKeyword},
+      // C's keywords come first where a word is both.
+      {"for", LabelFault::kKeyword, LabelFault::kKeyword},
+      {"FOR", LabelFault::kNone, LabelFault::kAsmKeyword},
+      // Near the words, but none of them.
+      {"dbx", LabelFault::kNone, LabelFault::kNone},
+      {"d", LabelFault::kNone, LabelFault::kAsmKeyword},
+      {"f", LabelFault::kNone, LabelFault::kNone},
+      {"ADC1", LabelFault::kNone, LabelFault::kNone},
+      {"SECTIONS", LabelFault::kNone, LabelFault::kNone},
+      {"hl_", LabelFault::kNone, LabelFault::kNone},
+      {"charset", LabelFault::kNone, LabelFault::kNone},
+      {"x__y", LabelFault::kNone, LabelFault::kNone},
+      {"x__", LabelFault::kNone, LabelFault::kNone},
+      {"Int", LabelFault::kNone, LabelFault::kNone},
+      {"bool_", LabelFault::kNone, LabelFault::kNone},
+      {"tiles2", LabelFault::kNone, LabelFault::kNone},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckCLabel(c.label), c.fault) << c.label;
+    EXPECT_EQ(CheckLabel(c.label, Format::kC), c.inC) << c.label << " in C";
+    EXPECT_EQ(CheckLabel(c.label, Format::kAsm), c.inAsm) << c.label << " in assembler";
   }
+}
+
+// RGBDS 1.0's keywords, typed here from its lexer's list: each is refused as
+// an assembler label whatever its letter case, and stays a label for C.
+TEST(AsmNames, EveryRgbdsKeywordInAnyCase) {
+  const std::string words =
+      "ADC ADD AND BIT CALL CCF CPL CP DAA DEC DI EI HALT INC JP JR LD LDI LDD LDH NOP OR POP "
+      "PUSH RES RETI RET RLCA RLC RLA RL RRC RRCA RRA RR RST SBC SCF SET SLA SRA SRL STOP SUB "
+      "SWAP XOR NZ Z NC AF BC DE HL SP HLD HLI A B C D E H L DEF FRAGMENT BANK ALIGN SIZEOF "
+      "STARTOF ROUND CEIL FLOOR DIV MUL FMOD POW LOG SIN COS TAN ASIN ACOS ATAN ATAN2 HIGH LOW "
+      "ISCONST BITWIDTH TZCOUNT BYTELEN READFILE STRBYTE STRCAT STRCHAR STRCMP STRFIND STRFMT "
+      "STRIN STRLEN STRLWR STRRFIND STRRIN STRRPL STRSLICE STRSUB STRUPR CHARCMP CHARLEN "
+      "CHARSIZE CHARSUB CHARVAL INCHARMAP REVCHAR INCLUDE PRINT PRINTLN EXPORT DS DB DW DL "
+      "SECTION ENDSECTION PURGE RSRESET RSSET INCBIN CHARMAP NEWCHARMAP SETCHARMAP PUSHC POPC "
+      "FAIL WARN FATAL ASSERT STATIC_ASSERT MACRO ENDM SHIFT REPT FOR ENDR BREAK LOAD ENDL IF "
+      "ELSE ELIF ENDC UNION NEXTU ENDU WRAM0 VRAM ROMX ROM0 HRAM WRAMX SRAM OAM RB RW EQU EQUS "
+      "REDEF PUSHS POPS PUSHO POPO OPT";
+  std::istringstream in(words);
+  int count = 0;
+  for (std::string word; in >> word; ++count) {
+    std::string lower = word;
+    std::string mixed = word;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+      if (i % 2 == 1) mixed[i] = lower[i];
+    }
+    EXPECT_EQ(CheckLabel(word, Format::kAsm), LabelFault::kAsmKeyword) << word;
+    EXPECT_NE(CheckLabel(lower, Format::kAsm), LabelFault::kNone) << lower;
+    EXPECT_NE(CheckLabel(mixed, Format::kAsm), LabelFault::kNone) << mixed;
+    EXPECT_EQ(CheckLabel(word + "_", Format::kAsm), LabelFault::kNone) << word << "_";
+    EXPECT_EQ(CheckLabel(word, Format::kC), LabelFault::kNone) << word;
+  }
+  EXPECT_EQ(count, 171) << "the list above lost or gained a word";
 }
 
 TEST(CNames, HeaderNamesThatFitAnInclude) {

@@ -529,6 +529,80 @@ TEST(PngRead, NothingAfterTheLastRowIsRead) {
   }
 }
 
+// A palette image's squares as read: index 0 (black) transparent when
+// `transparentBlack`, and white where the index is past the end of PLTE,
+// so that a read that blackened them would show.
+TEST(PngRead, PaletteIndicesAndTransparencyAreHeldToTheirChunks) {
+  const std::string noBlack = PngChunk("tRNS", std::string(1, '\0'));
+  struct Case {
+    const char* what;
+    std::string png;
+    bool transparentBlack;
+  };
+  const Case readable[] = {
+      {"8-bit, the last of 2 colours", PaletteCheckerPng(8, 2, 1), false},
+      {"8-bit, the last of 256", PaletteCheckerPng(8, 256, 255), false},
+      {"4-bit, the last of 16", PaletteCheckerPng(4, 16, 15), false},
+      {"2-bit, the last of 4", PaletteCheckerPng(2, 4, 3), false},
+      {"1-bit, the last of 2", PaletteCheckerPng(1, 2, 1), false},
+      {"tRNS", PaletteCheckerPng(8, 2, 1, noBlack), true},
+      // Chunks that are skipped are not read, so their CRC is not either.
+      {"skipped chunks with bad CRCs",
+       PaletteCheckerPng(8, 2, 1,
+                         WithBadCrc(PngChunk("tEXt", std::string("a\0b", 3))) +
+                             WithBadCrc(PngChunk("gAMA", BigEndian({45455}))) +
+                             WithBadCrc(PngChunk("prVt", "private"))),
+       false},
+      {"tRNS, then a skipped chunk with a bad CRC",
+       PaletteCheckerPng(8, 2, 1, noBlack + WithBadCrc(PngChunk("bKGD", std::string(1, '\1')))),
+       true},
+  };
+  for (const Case& c : readable) {
+    std::vector<uint8_t> expected = CheckerRgba();
+    for (std::size_t i = 3; c.transparentBlack && i < expected.size(); i += 4) {
+      if (expected[i - 1] == 0) expected[i] = 0;
+    }
+    RgbaImage decoded;
+    std::string fault;
+    EXPECT_TRUE(ReadAsTheConverterDoes(c.png, decoded, fault)) << c.what << ": " << fault;
+    EXPECT_EQ(decoded.pixels, expected) << c.what;
+  }
+  struct Refused {
+    const char* what;
+    std::string png;
+    const char* fault;
+  };
+  const Refused refused[] = {
+      {"tRNS with a bad CRC", PaletteCheckerPng(8, 2, 1, WithBadCrc(noBlack)),
+       "a damaged PNG image (tRNS: CRC error)"},
+      {"PLTE with a bad CRC",
+       PngSignature() + IhdrChunk(8, 8, 8, PNG_COLOR_TYPE_PALETTE) +
+           WithBadCrc(PngChunk("PLTE", std::string("\0\0\0\xff\xff\xff", 6))) +
+           PaletteCheckerPng(8, 2, 1).substr(33 + 18),
+       "a damaged PNG image (PLTE: CRC error)"},
+      {"8-bit, index 2 of 2 colours", PaletteCheckerPng(8, 2, 2),
+       "a damaged PNG image (palette index 2 is past the end of PLTE, which holds 2 colours)"},
+      {"8-bit, index 255 of 16", PaletteCheckerPng(8, 16, 255),
+       "a damaged PNG image (palette index 255 is past the end of PLTE, which holds 16 colours)"},
+      {"4-bit, index 15 of 15", PaletteCheckerPng(4, 15, 15),
+       "a damaged PNG image (palette index 15 is past the end of PLTE, which holds 15 colours)"},
+      {"2-bit, index 3 of 3", PaletteCheckerPng(2, 3, 3),
+       "a damaged PNG image (palette index 3 is past the end of PLTE, which holds 3 colours)"},
+      {"1-bit, index 1 of 1", PaletteCheckerPng(1, 1, 1),
+       "a damaged PNG image (palette index 1 is past the end of PLTE, which holds 1 colour)"},
+      {"interlaced, index 2 of 2",
+       PngSignature() + IhdrChunk(8, 8, 8, PNG_COLOR_TYPE_PALETTE, 1) +
+           PaletteCheckerPng(8, 2, 2).substr(33),
+       "a damaged PNG image (palette index 2 is past the end of PLTE, which holds 2 colours)"},
+  };
+  for (const Refused& c : refused) {
+    RgbaImage decoded;
+    std::string fault;
+    EXPECT_FALSE(ReadAsTheConverterDoes(c.png, decoded, fault)) << c.what;
+    EXPECT_EQ(fault, c.fault) << c.what;
+  }
+}
+
 TEST(PngRead, FaultsSayWhatIsWrong) {
   const std::string head = PngSignature() + IhdrChunk(8, 8, 8, PNG_COLOR_TYPE_GRAY);
   const std::string rows = Deflated(CheckerRows());

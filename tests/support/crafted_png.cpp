@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr int kGrey = 0;  // PNG's colour type for grey
+constexpr int kGrey = 0;  // PNG's colour types
+constexpr int kPalette = 3;
 
 }  // namespace
 
@@ -58,6 +59,36 @@ std::string CheckerRows() {
 std::string CheckerPng(const std::string& chunksBeforeIdat, const std::string& zlibStream) {
   return PngSignature() + IhdrChunk(8, 8, 8, kGrey) + chunksBeforeIdat +
          PngChunk("IDAT", zlibStream) + PngChunk("IEND", "");
+}
+
+std::string PaletteCheckerPng(int bitDepth, int paletteSize, int whiteIndex,
+                              const std::string& chunksAfterPlte) {
+  std::string plte(3, '\0');
+  for (int k = 1; k < paletteSize; ++k) plte += "\xff\xff\xff";
+  // Samples packed leftmost in the highest bits; 8 pixels fill whole bytes
+  // at every depth.
+  std::string rows;
+  for (int y = 0; y < 8; ++y) {
+    rows += '\0';  // filter: none
+    unsigned byte = 0;
+    int bits = 0;
+    for (int x = 0; x < 8; ++x) {
+      byte = (byte << bitDepth) | static_cast<unsigned>((x + y) % 2 ? whiteIndex : 0);
+      bits += bitDepth;
+      if (bits == 8) {
+        rows += static_cast<char>(byte);
+        byte = 0;
+        bits = 0;
+      }
+    }
+  }
+  return PngSignature() + IhdrChunk(8, 8, bitDepth, kPalette) + PngChunk("PLTE", plte) +
+         chunksAfterPlte + PngChunk("IDAT", Deflated(rows)) + PngChunk("IEND", "");
+}
+
+std::string WithBadCrc(std::string chunk) {
+  chunk.back() ^= 1;
+  return chunk;
 }
 
 std::string ClaimsTwoGigabytes(const char* type) {

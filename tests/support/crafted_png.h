@@ -22,6 +22,15 @@ std::string Deflated(const std::string& bytes);
 std::string CheckerRows();
 std::string CheckerPng(const std::string& chunksBeforeIdat, const std::string& zlibStream);
 
+// The checkerboard as a palette image of `bitDepth` bits a pixel: its black
+// squares are index 0 and its white ones `whiteIndex`, in a PLTE of
+// `paletteSize` colours, black and then white for every further one;
+// `chunksAfterPlte` (a tRNS) go between PLTE and IDAT.
+std::string PaletteCheckerPng(int bitDepth, int paletteSize, int whiteIndex,
+                              const std::string& chunksAfterPlte = "");
+// A chunk made by PngChunk with one bit of its CRC flipped.
+std::string WithBadCrc(std::string chunk);
+
 // The checkerboard's IHDR followed by a chunk header that claims the most a
 // chunk may hold, 2^31 - 1 bytes, with none of them there: under 60 bytes.
 std::string ClaimsTwoGigabytes(const char* type);
