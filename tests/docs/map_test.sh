@@ -52,7 +52,7 @@ names_file() {
     [[ $file == "$name"* ]]
   elif [[ $name == *[*?]* ]]; then
     # Folders compared whole, the top of the tree as "".
-    local file_folder= name_folder=
+    local file_folder='' name_folder=''
     [[ $file == */* ]] && file_folder=${file%/*}
     [[ $name == */* ]] && name_folder=${name%/*}
     # shellcheck disable=SC2053 # the name is a pattern on purpose
@@ -76,7 +76,7 @@ names_something() {
 }
 
 entries=()
-folder=
+folder=''
 in_code=false
 line_number=0
 while IFS= read -r line || [[ -n $line ]]; do
