@@ -365,6 +365,9 @@ TEST_F(Cli, NamesInMessagesCannotDriveATerminal) {
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.exitCode == 2 ? std::string(c.err) + kUsage : std::string(c.err));
+  }
+}
+
 // Which label each output gets, given or made from the file's name: the
 // words one form refuses are labels to the other, and a name made from a file
 // is one that the form takes.
