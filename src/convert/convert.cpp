@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/message_text.h"
-#include "convert/host_names.h"
+#include "convert/bounded_io.h"
 #include "convert/png_io.h"
 #include "convert/temp_cleanup.h"
 #include "convert/write_pair.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/message_text.h"
+#include "convert/bounded_io.h"
 #include "convert/convert.h"
 #include "convert/formats.h"
-#include "convert/host_names.h"
 #include "convert/temp_cleanup.h"
 
 #ifndef QUARNEL_VERSION

@@ -1,5 +1,5 @@
 // Bounded reads for the converter's inputs, and the words for its messages.
-#include "convert/host_names.h"
+#include "convert/bounded_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
