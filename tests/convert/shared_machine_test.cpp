@@ -61,6 +61,10 @@ bool EditorWrite(bool (*write)(std::string_view, const CharSet&), const std::str
   return false;
 }
 
+// The converter as the other user may run it: a copy in the test's own
+// directory, since the build tree may lie where only root may go (/root).
+std::string gConverter = QUARNEL_CONVERT_BIN;
+
 // The converter from a raw tile file made here; `args` follow the names.
 bool ConverterWrite(const std::string& name, const std::string& extra, std::string& reason,
                     const std::string& shellFirst = "") {
@@ -69,8 +73,8 @@ bool ConverterWrite(const std::string& name, const std::string& extra, std::stri
     reason = "could not make the input";
     return false;
   }
-  const std::string command = shellFirst + ShellQuoted(QUARNEL_CONVERT_BIN) + " " +
-                              ShellQuoted(in) + " " + ShellQuoted(name) + extra + " >/dev/null 2>" +
+  const std::string command = shellFirst + ShellQuoted(gConverter) + " " + ShellQuoted(in) + " " +
+                              ShellQuoted(name) + extra + " >/dev/null 2>" +
                               ShellQuoted(in + ".err");
   const int status = std::system(command.c_str());
   ReadWholeFile(in + ".err", reason);
@@ -132,6 +136,11 @@ class SharedMachine : public TempDirTest {
     TempDirTest::SetUp();
     // Anyone may pass through to the directories the tests make.
     ASSERT_EQ(chmod(dir->Path().c_str(), 0755), 0);
+    gConverter = dir->Path() + "/quarnel-convert";
+    std::string program;
+    ASSERT_TRUE(ReadWholeFile(QUARNEL_CONVERT_BIN, program));
+    ASSERT_TRUE(WriteWholeFile(gConverter, program));
+    ASSERT_EQ(chmod(gConverter.c_str(), 0755), 0);
   }
 
   // A directory only root may enter, holding root's file with `bytes`.
