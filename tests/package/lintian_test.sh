@@ -84,6 +84,7 @@ usr/share/lintian/overrides/quarnel
 usr/share/man/man1/quarnel-convert.1.gz
 usr/share/man/man1/quarnel.1.gz
 usr/share/metainfo/io.github.quarnel.Quarnel.metainfo.xml
+usr/share/mime/packages/io.github.quarnel.Quarnel.xml
 LIST
 diff -u expected_files files >&2 || fail "the package does not hold the expected files"
 
