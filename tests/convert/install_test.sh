@@ -48,12 +48,15 @@ grep -qx 'StartupWMClass=quarnel' "$entry" || fail "the desktop entry does not n
 png_size() {
   od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'
 }
-for size in 64 256; do
+for size in 16 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x$size/apps/$APP_ID.png
   [[ -f $icon ]] || fail "no ${size}x$size icon"
   got=$(png_size "$icon")
   [[ $got == "${size}x$size" ]] || fail "the ${size}x$size icon is $got"
 done
+svg=$prefix/share/icons/hicolor/scalable/apps/$APP_ID.svg
+[[ -f $svg ]] || fail "no scalable icon"
+grep -q '<svg ' "$svg" || fail "the scalable icon is no SVG"
 
 metainfo=$prefix/share/metainfo/$APP_ID.metainfo.xml
 [[ -f $metainfo ]] || fail "no AppStream metadata $APP_ID.metainfo.xml"

@@ -78,8 +78,14 @@ usr/share/applications/io.github.quarnel.Quarnel.desktop
 usr/share/doc/quarnel/changelog.Debian.gz
 usr/share/doc/quarnel/changelog.gz
 usr/share/doc/quarnel/copyright
+usr/share/icons/hicolor/128x128/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/16x16/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/24x24/apps/io.github.quarnel.Quarnel.png
 usr/share/icons/hicolor/256x256/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/32x32/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/48x48/apps/io.github.quarnel.Quarnel.png
 usr/share/icons/hicolor/64x64/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/scalable/apps/io.github.quarnel.Quarnel.svg
 usr/share/lintian/overrides/quarnel
 usr/share/man/man1/quarnel-convert.1.gz
 usr/share/man/man1/quarnel.1.gz

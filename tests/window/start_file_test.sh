@@ -3,7 +3,8 @@
 # file's set with its name on the file line, pixel for pixel the frame the
 # scripted PC draws, and the title names the file; an edit marks the title
 # and puts the recovery copy beside the file, not where the editor was
-# started; a save takes the mark away again.
+# started; a save takes the mark away again. The window carries the
+# program's icon, the 8x8 picture at 64 pixels in the four shades.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -32,6 +33,21 @@ play_scenario start_file
 expect_frame start_file
 await_title "FONT.QNL - Quarnel"
 echo "PASS: the file named on the command line is shown, and named in the title"
+
+# The icon as the window list gets it: width, height, then ARGB pixels. The
+# picture's rows, and the shades as 8-bit ARGB (lightest first), written
+# out here rather than taken from the program.
+art=(01111110 12222221 12322321 12222221 12322321 12233221 12222221 01111110)
+shades=($((0xFF8EAA00)) $((0xFF658E18)) $((0xFF417930)) $((0xFF2C5951)))
+expected="64, 64"
+for ((y = 0; y < 64; y++)); do
+  row=${art[y / 8]}
+  for ((x = 0; x < 64; x++)); do expected+=", ${shades[${row:x / 8:1}]}"; done
+done
+icon=$(xprop -id "$editor_window" -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON)
+[[ $icon == "_NET_WM_ICON(CARDINAL)=$expected" ]] ||
+  fail "the window's icon is not the 64x64 picture: ${icon:0:200}"
+echo "PASS: the window's icon is the program's picture"
 
 type_keys 4
 await_title "*FONT.QNL - Quarnel"
