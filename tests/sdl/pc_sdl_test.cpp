@@ -398,8 +398,8 @@ TEST_F(PcSdlTest, SighupEndsTheProgramAtItsNextWaitOrLook) {
 // On Wayland SDL takes the window's app_id from SDL_VIDEO_WAYLAND_WMCLASS:
 // the layer makes it the desktop entry's id, unless the user set it.
 TEST(PcSdlOpenTest, TheWaylandAppIdIsTheDesktopEntrysIdUnlessSet) {
-  const std::pair<const char*, const char*> cases[] = {
-      {nullptr, "io.github.quarnel.Quarnel"}, {"users.own", "users.own"}};
+  const std::pair<const char*, const char*> cases[] = {{nullptr, "io.github.quarnel.Quarnel"},
+                                                       {"users.own", "users.own"}};
   for (const auto& [before, after] : cases) {
     SCOPED_TRACE(before ? before : "unset");
     ScopedEnv appId("SDL_VIDEO_WAYLAND_WMCLASS", before);
