@@ -81,21 +81,24 @@ bench: build
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# The Debian package $(BUILD_DIR)/quarnel_VERSION-REVISION_ARCH.deb, made by
-# CPack from the install rules (packaging/debian_package.cmake). The package's
-# folders take the umask's mode, and a package's must be 755.
-deb: build
-	@rm -f $(BUILD_DIR)/quarnel_*.deb
-	@cd $(BUILD_DIR) && umask 022 && cpack -G DEB
-	@ls $(BUILD_DIR)/quarnel_*.deb
+# The Debian package $(BUILD_DIR)/quarnel_VERSION-REVISION_ARCH.deb and its
+# -dbgsym, built the Debian way from debian/ (dpkg-buildpackage -us -uc -b in
+# a copy of the tree, packaging/build-deb). Only debian/control's
+# Build-Depends are installed for it, not the test tools.
+deb:
+	@scripts/install-deps --build-deps
+	@packaging/build-deb $(BUILD_DIR)
 
-# The package installed, run and purged in a fresh minbase Debian 12 root
-# made with debootstrap (or a copy of QUARNEL_PACKAGE_ROOT, a prepared one).
-# Needs root. Where no root can be made the test skips (exit 77): that passes
-# here, and fails with PACKAGE_TEST_SKIP=fail, as CI asks.
+# The package built twice more, in two folders, and compared byte for byte
+# with the first; then installed, run and purged in a fresh minbase Debian 12
+# root made with debootstrap (or a copy of QUARNEL_PACKAGE_ROOT, a prepared
+# one). Needs root. Where no root can be made the test skips (exit 77): that
+# passes here, and fails with PACKAGE_TEST_SKIP=fail, as CI asks.
 PACKAGE_TEST_SKIP ?= pass
-test-package: deb
-	@status=0; tests/package/fresh_install_test.sh $(BUILD_DIR)/quarnel_*.deb || status=$$?; \
+test-package: build deb
+	@tests/package/reproducible_test.sh $(BUILD_DIR)
+	@status=0; tests/package/fresh_install_test.sh $(BUILD_DIR)/quarnel_*.deb \
+	  $(BUILD_DIR)/tests/capture $(BUILD_DIR)/tests/expected_frames || status=$$?; \
 	if [ $$status -eq 77 ]; then \
 	  if [ "$(PACKAGE_TEST_SKIP)" = fail ]; then echo "test-package: skipped, which counts as a failure here" >&2; exit 1; fi; \
 	else exit $$status; fi

@@ -30,29 +30,10 @@
 
 namespace {
 
-constexpr int kFileLineTop = 192;
-constexpr int kBarRows = 8;
 constexpr uint8_t kPoison = 0xEE;
-
-using Rows = std::array<uint8_t, kScreenWidth * kBarRows>;
 
 class FileCommands : public InTempDir<EditorFixture> {
  protected:
-  static Rows FileLineRows() {
-    Rows rows;
-    std::memcpy(rows.data(), gPc.framebuffer.data() + kFileLineTop * kScreenWidth, rows.size());
-    return rows;
-  }
-
-  // Whether the FileLine shows exactly "File: " and `name`.
-  static bool FileLineShows(std::string_view name) {
-    const Rows before = FileLineRows();
-    ShowFileName(name);
-    const bool same = before == FileLineRows();
-    std::memcpy(gPc.framebuffer.data() + kFileLineTop * kScreenWidth, before.data(), before.size());
-    return same;
-  }
-
   // Scribbles over the overview and the strip, so that a later redraw shows.
   static void PoisonViews() {
     FillBox(kOverviewLeft, kOverviewTop, 8 * kOverviewColumns, 64, kPoison);

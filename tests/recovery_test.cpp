@@ -541,7 +541,7 @@ TEST_F(Recovery, AnEarlierRunsCopyIsKeptUnderTheNextFreeName) {
             "Quarnel: unsaved work from an earlier run, on A??[2J, is in ~QUARNEL-4.QNL; "
             "L loads it.\n");
   EXPECT_EQ(StartAgain(), "") << "nothing left to keep";
-  EXPECT_EQ(gPc.windowTitle, "");
+  EXPECT_EQ(gPc.windowTitle, "Quarnel");
 }
 
 // The name an earlier run's copy belongs to is outside text: a backslash in
@@ -690,7 +690,7 @@ TEST_F(Recovery, AnEarlierCopyOfWorkAlreadySavedGoesQuietly) {
           << c.what;
     } else {
       EXPECT_EQ(said, "") << c.what;
-      EXPECT_EQ(gPc.windowTitle, "") << c.what;
+      EXPECT_EQ(gPc.windowTitle, "Quarnel") << c.what;
     }
     if (!c.named.empty()) {
       EXPECT_TRUE(FileHolds(path, c.named)) << c.what;

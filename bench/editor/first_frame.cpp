@@ -7,8 +7,9 @@
 // (the server must run with a black root, Xvfb -br). The picture arrives in
 // one request, so a few sampled rows are enough to see it.
 //
-//   first_frame WORK_DIR EDITOR   prints "mapped_ms FRAME_ms" and ends the
-//                                 editor with SIGTERM
+//   first_frame WORK_DIR EDITOR [FILE]   prints "mapped_ms FRAME_ms" and ends
+//                                        the editor with SIGTERM; FILE is the
+//                                        editor's argument
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -75,7 +76,7 @@ bool AnythingDrawn(Display* display, Window window) {
   return false;
 }
 
-pid_t StartEditor(const char* dir, const char* editor) {
+pid_t StartEditor(const char* dir, const char* editor, const char* file) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (chdir(dir) != 0) _exit(126);
@@ -83,15 +84,15 @@ pid_t StartEditor(const char* dir, const char* editor) {
   dup2(devNull, 0);
   dup2(devNull, 1);
   dup2(devNull, 2);
-  execl(editor, editor, static_cast<char*>(nullptr));
+  execl(editor, editor, file, static_cast<char*>(nullptr));
   _exit(127);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: first_frame WORK_DIR EDITOR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: first_frame WORK_DIR EDITOR [FILE]\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
   XSync(display, False);
 
   const double start = NowS();
-  const pid_t pid = StartEditor(argv[1], argv[2]);
+  // Without FILE the argument list ends at the editor's name.
+  const pid_t pid = StartEditor(argv[1], argv[2], argc == 4 ? argv[3] : nullptr);
   if (pid < 0) return 1;
 
   Window window = None;

@@ -1,39 +1,29 @@
-// Renders the editor's icons from its own start-up screen: the editor starts
-// on a display that exists only in memory, and a square of that picture is
-// scaled up into each icon size. Built and run at build time, so the icons
-// always show the screen the editor really draws.
+// Renders the program's icons from its one 8x8 picture (src/pc/app_icon.h):
+// a PNG for each size, every pixel of the picture a square of whole pixels,
+// and a scalable SVG of the same squares. Built and run at build time, so
+// the files always show the picture the window's icon shows.
 //
 // Usage: quarnel_render_icon OUTDIR [--screen FILE]
-//   writes OUTDIR/quarnel-64.png and OUTDIR/quarnel-256.png; --screen also
-//   writes the whole 320x200 screen.
+//   writes OUTDIR/quarnel-SIZE.png for each size and OUTDIR/quarnel.svg;
+//   --screen also writes the editor's whole 320x200 start-up screen, drawn
+//   on a display that exists only in memory.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "convert/png_io.h"
 #include "files/host_file.h"
+#include "pc/app_icon.h"
 #include "pc/headless/pc_headless.h"
 #include "pc/pc.h"
 #include "pc/vga_palette.h"
-#include "screen/strip.h"
 #include "shell/editor.h"
 
 namespace {
 
-// The part of the screen the icons show: the slot of the zoomed strip just
-// right of the current character, which at start-up holds character 1, the
-// font's smiling face, enlarged four times with the gaps between its dots.
-// Its 32 pixels scale to both icon sizes by whole numbers.
-constexpr int kCropLeft = kStripSlotLeft[5];
-constexpr int kCropTop = kStripTop;
-constexpr int kCropSize = 32;
-
-struct IconSize {
-  int pixels;
-  const char* fileName;
-};
-
-constexpr IconSize kIconSizes[] = {{64, "quarnel-64.png"}, {256, "quarnel-256.png"}};
+// The desktop's hicolor sizes, and the page's 192 and 512 for a phone's
+// home screen.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 192, 256, 512};
 
 // The screen as 8-bit RGB, through the palette the editor loaded.
 std::vector<uint8_t> ScreenRgb(const uint8_t* screen) {
@@ -48,31 +38,43 @@ std::vector<uint8_t> ScreenRgb(const uint8_t* screen) {
   return rgb;
 }
 
-// The crop scaled to `size` by the nearest pixel, so the pixels stay sharp.
-std::vector<uint8_t> Crop(const std::vector<uint8_t>& rgb, int size) {
-  std::vector<uint8_t> icon(3 * static_cast<std::size_t>(size) * size);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const int sx = kCropLeft + x * kCropSize / size;
-      const int sy = kCropTop + y * kCropSize / size;
-      for (int k = 0; k < 3; ++k) {
-        icon[3 * (static_cast<std::size_t>(y) * size + x) + k] =
-            rgb[3 * (static_cast<std::size_t>(sy) * kScreenWidth + sx) + k];
-      }
-    }
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  if (!WriteFileAtomically(path, bytes.data(), bytes.size())) {
+    std::fprintf(stderr, "quarnel_render_icon: cannot write %s\n", path.c_str());
+    return false;
   }
-  return icon;
+  return true;
 }
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
   std::string png;
   std::string fault;
-  if (!EncodeRgbPng(width, height, rgb.data(), png, fault) ||
-      !WriteFileAtomically(path, png.data(), png.size())) {
-    std::fprintf(stderr, "quarnel_render_icon: cannot write %s %s\n", path.c_str(), fault.c_str());
+  if (!EncodeRgbPng(width, height, rgb.data(), png, fault)) {
+    std::fprintf(stderr, "quarnel_render_icon: cannot encode %s: %s\n", path.c_str(),
+                 fault.c_str());
     return false;
   }
-  return true;
+  return WriteFile(path, png);
+}
+
+// One square a pixel, drawn edge to edge without smoothing.
+std::string Svg() {
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 8 8\""
+      " shape-rendering=\"crispEdges\">\n";
+  for (int y = 0; y < kAppIconArtSize; ++y) {
+    for (int x = 0; x < kAppIconArtSize; ++x) {
+      const std::array<uint8_t, 3> c = AppIconColor(AppIconShade(x, y));
+      char rect[96];
+      std::snprintf(rect, sizeof rect,
+                    "  <rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"#%02x%02x%02x\"/>\n",
+                    x, y, c[0], c[1], c[2]);
+      svg += rect;
+    }
+  }
+  svg += "</svg>\n";
+  return svg;
 }
 
 }  // namespace
@@ -82,19 +84,20 @@ int main(int argc, char** argv) {
     std::fputs("usage: quarnel_render_icon OUTDIR [--screen FILE]\n", stderr);
     return 2;
   }
-  int exitCode = 0;
-  if (!StartUp(exitCode)) {
-    return exitCode;
-  }
-  const std::vector<uint8_t> rgb = ScreenRgb(PcFramebuffer());
+  const std::string dir = argv[1];
   bool ok = true;
-  for (const IconSize& size : kIconSizes) {
-    ok = WritePng(std::string(argv[1]) + "/" + size.fileName, size.pixels, size.pixels,
-                  Crop(rgb, size.pixels)) &&
-         ok;
+  for (const int size : kIconSizes) {
+    ok =
+        WritePng(dir + "/quarnel-" + std::to_string(size) + ".png", size, size, AppIconRgb(size)) &&
+        ok;
   }
+  ok = WriteFile(dir + "/quarnel.svg", Svg()) && ok;
   if (argc == 4) {
-    ok = WritePng(argv[3], kScreenWidth, kScreenHeight, rgb) && ok;
+    int exitCode = 0;
+    if (!StartUp(exitCode)) {
+      return exitCode;
+    }
+    ok = WritePng(argv[3], kScreenWidth, kScreenHeight, ScreenRgb(PcFramebuffer())) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -52,6 +52,14 @@ void DrawBox(int x, int w, std::string_view title) {
 
 }  // namespace
 
+bool TypesAsItself(unsigned char c) { return IsFieldCharacter(c) && c != '\\' && c != ':'; }
+
+bool BoxHoldsName(std::string_view name) {
+  return !name.empty() && static_cast<int>(name.size()) <= kFileNameMaxLen &&
+         std::all_of(name.begin(), name.end(),
+                     [](char c) { return TypesAsItself(static_cast<unsigned char>(c)); });
+}
+
 void AskFileName(std::string_view title, std::string& name) {
   const CoveredArea area = SaveArea(kFileBoxLeft, kFileBoxWidth);
   DrawBox(kFileBoxLeft, kFileBoxWidth, title);

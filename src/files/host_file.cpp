@@ -351,8 +351,9 @@ bool ReadRegularFile(const std::string& path, uint8_t* into, std::size_t capacit
   return true;
 }
 
-bool FileExists(std::string_view name) {
-  const std::string path = HostPath(name);
+bool FileExists(std::string_view name) { return HostPathExists(HostPath(name)); }
+
+bool HostPathExists(const std::string& path) {
   struct stat info {};
   return !path.empty() && lstat(path.c_str(), &info) == 0;
 }

@@ -18,6 +18,8 @@ std::string HostPath(std::string_view name);
 // not, or a link, even one that leads nowhere. A save asks before it
 // replaces whatever this finds. Never blocks, whatever the name is.
 bool FileExists(std::string_view name);
+// The same for a host path, taken as it is.
+bool HostPathExists(const std::string& path);
 
 // Opens a host path for reading, without waiting: a FIFO or a device given as
 // the name must never stall the editor. The descriptor of a regular file (or,

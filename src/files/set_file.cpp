@@ -51,9 +51,11 @@ bool WriteSetFile(std::string_view name, const CharSet& set) {
   return WriteFileAtomically(name, image.data(), image.size());
 }
 
-bool ReadSetFile(std::string_view name, CharSet& set) {
+bool ReadSetFile(std::string_view name, CharSet& set) { return ReadSetFileAt(HostPath(name), set); }
+
+bool ReadSetFileAt(const std::string& path, CharSet& set) {
   uint8_t image[kSetFileBytes];
   std::size_t size = 0;
-  return ReadRegularFile(HostPath(name), image, sizeof image, size) &&
+  return ReadRegularFile(path, image, sizeof image, size) &&
          ParseSetFile(image, size, set) == SetFileFault::kNone;
 }

@@ -38,3 +38,5 @@ bool WriteSetFile(std::string_view name, const CharSet& set);
 // Reads a regular file only, without waiting; true when it held a set, which
 // is then in `set`.
 bool ReadSetFile(std::string_view name, CharSet& set);
+// The same for a host path, taken as it is.
+bool ReadSetFileAt(const std::string& path, CharSet& set);

@@ -3,11 +3,18 @@
 // needs; dialogs and file commands run modally and hand back a boolean.
 #include "shell/editor.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "base/ascii.h"
+#include "base/message_text.h"
 #include "dialogs/dialogs.h"
+#include "files/host_file.h"
+#include "files/set_file.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
 #include "screen/draw.h"
@@ -15,12 +22,18 @@
 #include "screen/strip.h"
 #include "shell/file_commands.h"
 #include "shell/recovery.h"
+#include "shell/title.h"
 
 EditorState gEditor;
 
 namespace {
 
 constexpr const char* kOutOfMemoryLine = "Quarnel: out of memory\n";
+constexpr const char* kSaveDone = "\"Save\" Successful";
+constexpr const char* kLoadDone = "\"Load\" Successful";
+constexpr const char* kLoadFailed = "\"Load\" Failed Or Aborted";
+// What L refuses without looking: the offered extension left as it was.
+constexpr std::string_view kLoadOffer = ".QNL";
 
 void MoveChar(int delta) {
   gEditor.currentChar = static_cast<uint16_t>((gEditor.currentChar + delta) & 0xFF);
@@ -74,8 +87,9 @@ void Save() {
   if (ok) {
     MarkSaved();
     DiscardRecovery();
+    NoticeTitleEnds();
   }
-  ShowStatus(ok ? "\"Save\" Successful" : "\"Save\" Failed Or Aborted");
+  ShowStatus(ok ? kSaveDone : "\"Save\" Failed Or Aborted");
 }
 
 // L: the work a load throws away unasked is in the copy first, and the copy
@@ -87,9 +101,10 @@ void Load() {
   const bool ok = LoadCommand();
   if (ok) {
     MarkSaved();
+    NoticeTitleEnds();
     KeepRecoveryAfterLoad();
   }
-  ShowStatus(ok ? "\"Load\" Successful" : "\"Load\" Failed Or Aborted");
+  ShowStatus(ok ? kLoadDone : kLoadFailed);
   RedrawViews();
 }
 
@@ -250,6 +265,7 @@ bool StartUp(int& exitCode) {
     return false;
   }
   LoadShades(0, 1, 2, 3);
+  ResetTitle();
   StartRecovery();
   DrawStaticScreen(*gEditor.charSet, gEditor.currentChar);
   DrawOverview(*gEditor.charSet);
@@ -268,6 +284,7 @@ void RunOneCommand() {
   } else {
     KeyByte(AsciiUpper(key.code));
   }
+  UpdateTitle();
 }
 
 int ShutDown() {
@@ -281,10 +298,56 @@ int ShutDown() {
   return kExitOk;
 }
 
-int RunEditor() {
+bool EnterFolderOf(const std::string& file, std::string& baseName) {
+  const std::size_t slash = file.rfind('/');
+  baseName = slash == std::string::npos ? file : file.substr(slash + 1);
+  if (slash == std::string::npos) return true;
+  const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+  if (chdir(folder.c_str()) != 0) {
+    const int savedErrno = errno;  // before the escaping allocates
+    std::fprintf(stderr, "Quarnel: cannot enter the folder %s: %s\n", PrintableText(folder).c_str(),
+                 std::strerror(savedErrno));
+    return false;
+  }
+  return true;
+}
+
+// L's steps with the name given instead of typed; the name is the host's, so
+// it is taken as a path, not through the box's drive and separators, which
+// it cannot hold anyway when the box cannot type it.
+void LoadStartFile(const std::string& baseName) {
+  const bool named = BoxHoldsName(baseName);
+  bool ok = false;
+  if (baseName != kLoadOffer) {
+    if (!HostPathExists(baseName)) {
+      // A name for a set yet to be made: S offers it.
+      if (named) gEditor.fileName = baseName;
+    } else if (ReadSetFileAt(baseName, *gEditor.charSet)) {
+      ok = true;
+      if (named) {
+        gEditor.fileName = baseName;
+        ShowFileName(gEditor.fileName);
+      }
+      MarkSaved();
+      KeepRecoveryAfterLoad();
+    }
+  }
+  ShowStatus(ok ? kLoadDone : kLoadFailed);
+  RedrawViews();
+  UpdateTitle();
+}
+
+int RunEditor(const char* file) {
   int exitCode = kExitOk;
+  std::string baseName;
+  if (file != nullptr && !EnterFolderOf(file, baseName)) {
+    return kExitNoFolder;
+  }
   if (!StartUp(exitCode)) {
     return exitCode;
+  }
+  if (file != nullptr) {
+    LoadStartFile(baseName);
   }
   while (!gEditor.quit) {
     RunOneCommand();

@@ -24,6 +24,7 @@ extern EditorState gEditor;
 
 constexpr int kExitOk = 0;
 constexpr int kExitNoDisplay = 1;
+constexpr int kExitNoFolder = 1;
 constexpr int kExitOutOfMemory = 203;
 
 constexpr const char* kTitle = "Game Boy char set editor by Morva";
@@ -37,8 +38,20 @@ bool StartUp(int& exitCode);
 void RunOneCommand();
 // Text mode, memory released, the two exit lines; returns the exit code.
 int ShutDown();
-// The whole run, from start-up to the exit code.
-int RunEditor();
+// The whole run, from start-up to the exit code; with a file, its folder
+// is entered first and its base name loaded just before the loop.
+int RunEditor(const char* file = nullptr);
+
+// The folder of a file named on the command line made the working directory,
+// so that the recovery copy lives beside the file; `baseName` is what is left
+// of the name. False, with the message written, when the folder cannot be
+// entered.
+bool EnterFolderOf(const std::string& file, std::string& baseName);
+// Loads the file named at start as L loads a typed name, its message on the
+// status line. A set that does not load leaves the set as it was, and a
+// name with no file becomes the current name all the same, for S to offer.
+// A name the file-name box cannot hold is never the current name.
+void LoadStartFile(const std::string& baseName);
 
 // Redraws after an edit of the current character.
 void RefreshCurrentChar();

@@ -27,6 +27,7 @@
 #include "pc/keys.h"
 #include "pc/pc.h"
 #include "shell/editor.h"
+#include "shell/title.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ void Announce(const KeptRecoveryFile& kept, const char* when) {
   std::fprintf(stderr, "Quarnel: unsaved work %s, on %s, is in %s; L loads it.\n", when, on.c_str(),
                name.c_str());
   const std::string title = std::string("Quarnel - unsaved work ") + when + " is in " + name;
-  SetWindowTitle(title.c_str());
+  ShowTitleNotice(title);
 }
 
 // Back to no copy and nothing due; the writer, if any, has ended.

@@ -9,19 +9,10 @@
 #include <string_view>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/text_field.h"
 #include "files/host_file.h"
 #include "pc/web/pc_web_files.h"
 #include "shell/editor.h"
 #include "shell/recovery.h"
-
-namespace {
-
-// A backslash and a colon can be typed, but typed they are a path separator
-// and a drive, so a name holding them could never be typed back as itself.
-bool TypesAsItself(unsigned char c) { return IsFieldCharacter(c) && c != '\\' && c != ':'; }
-
-}  // namespace
 
 extern "C" {
 

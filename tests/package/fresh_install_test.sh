@@ -2,12 +2,21 @@
 # The package on a fresh Debian 12, as a user would get it: in a minimal
 # (minbase) root made with debootstrap, `apt-get install ./quarnel_*.deb`
 # takes the dependencies from Debian. Then the converter tells the version
-# of project(), man finds both pages, the desktop entry, its icons and the
-# metainfo are in place, and the editor from the root starts under Xvfb and
-# ends on Esc with its two lines. Last, `apt-get remove --purge quarnel`
-# leaves none of the files `dpkg -L quarnel` listed.
+# of project(), and so does the editor without a display; man finds both
+# pages, the desktop entry, its icons and the metainfo are in place, and the
+# editor from the root starts under Xvfb and ends on Esc with its two lines.
+# With the desktop's MIME tools installed as a desktop has them (xdg-utils,
+# shared-mime-info, desktop-file-utils, and libfile-mimeinfo-perl, which
+# xdg-mime asks without a desktop environment), the package's triggers make
+# a .QNL known: xdg-mime gives its type and Quarnel's entry as its default,
+# and xdg-open opens it in the editor, the file's set on the screen (the
+# stored frame), its name in the title and the icon on the window. Last,
+# `apt-get remove --purge quarnel` leaves none of the files `dpkg -L
+# quarnel` listed.
 #
-# Usage: fresh_install_test.sh DEB            (make test-package runs it)
+# Usage: fresh_install_test.sh DEB CAPTURE EXPECTED_FRAMES
+#                               (make test-package runs it; the two are the
+#                               window tests' helpers from the build)
 #   QUARNEL_PACKAGE_ROOT=DIR    start from a copy of this prepared minbase
 #                               root of Debian 12 (never changed) instead of
 #                               running debootstrap
@@ -22,8 +31,8 @@ set -euo pipefail
 readonly EXIT_SKIP=77
 readonly APP_ID=io.github.quarnel.Quarnel
 
-if (($# != 1)); then
-  echo "usage: $0 DEB" >&2
+if (($# != 3)); then
+  echo "usage: $0 DEB CAPTURE EXPECTED_FRAMES" >&2
   exit 2
 fi
 deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -44,11 +53,13 @@ fi
 
 # The window test's helpers: a private X server on the host, the editor
 # started in it and typed to. The editor is the root's own, through chroot.
-set -- /usr/sbin/chroot "$source_dir/tests/data"
+set -- /usr/sbin/chroot "$source_dir/tests/data" "" "$2" "$3"
 # shellcheck source=tests/window/lib.sh
 source "$source_dir/tests/window/lib.sh"
 # shellcheck source=tests/window/start_and_quit.sh
 source "$source_dir/tests/window/start_and_quit.sh"
+need_frame_tools "$@"
+command -v xprop >/dev/null || fail "xprop is not installed (package x11-utils, see scripts/install-deps)"
 
 version=$(sed -n 's/^project(quarnel VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
 [[ -n $version ]] || fail "no version in CMakeLists.txt's project()"
@@ -125,9 +136,11 @@ deb_name=$(basename "$deb")
 
 install_started=$(now)
 in_root apt-get update -q >"$work_dir/apt.log" 2>&1 || { cat "$work_dir/apt.log" >&2; fail "apt-get update failed in the root"; }
-# man is not in a minbase root; a desktop system has it.
-in_root apt-get install -y -q --no-install-recommends man-db >>"$work_dir/apt.log" 2>&1 ||
-  { cat "$work_dir/apt.log" >&2; fail "could not install man-db in the root"; }
+# man and the MIME tools are not in a minbase root; a desktop system has them.
+readonly DESKTOP_TOOLS="man-db xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl"
+# shellcheck disable=SC2086  # the list is words
+in_root apt-get install -y -q --no-install-recommends $DESKTOP_TOOLS >>"$work_dir/apt.log" 2>&1 ||
+  { cat "$work_dir/apt.log" >&2; fail "could not install $DESKTOP_TOOLS in the root"; }
 if ! in_root sh -c "cd /tmp && apt-get install -y -q ./$deb_name" >"$work_dir/install.log" 2>&1; then
   cat "$work_dir/install.log" >&2
   fail "apt-get install ./$deb_name failed"
@@ -142,6 +155,9 @@ echo "fresh_install_test: installed with $(grep -c '^Setting up ' "$work_dir/ins
 
 got=$(in_root quarnel-convert --version) || fail "quarnel-convert --version failed in the root"
 [[ $got == "quarnel-convert (Quarnel) $version" ]] || fail "quarnel-convert --version says '$got', not version $version"
+# in_root gives no DISPLAY: --version needs none.
+got=$(in_root quarnel --version) || fail "quarnel --version failed in the root without a display"
+[[ $got == "quarnel (Quarnel) $version" ]] || fail "quarnel --version says '$got', not version $version"
 
 for page in quarnel quarnel-convert; do
   where=$(in_root man -w "$page") || fail "man -w $page finds no page"
@@ -160,6 +176,42 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$APP_ID.metainfo.xml" >
 # home, with a display and nothing else.
 editor_args=("$root" /usr/bin/env -i "DISPLAY=$DISPLAY" HOME=/root PATH=/usr/bin:/bin quarnel)
 start_and_quit_on_esc
+
+# A .QNL as the desktop sees it once the package's triggers have run: its
+# type by its ending and, renamed, by its header; Quarnel's entry opens it.
+mkdir -p "$root/root/sets"
+"$EXPECTED_FRAMES" --start-file start_file "$root/root/sets/FONT.QNL" || fail "no set file to open"
+cp "$root/root/sets/FONT.QNL" "$root/root/sets/renamed.bin"
+for file in FONT.QNL renamed.bin; do
+  got=$(in_root xdg-mime query filetype "/root/sets/$file") || fail "xdg-mime query filetype $file failed"
+  [[ $got == application/x-quarnel-set ]] || fail "xdg-mime gives $file the type '$got'"
+done
+got=$(in_root xdg-mime query default application/x-quarnel-set) || fail "xdg-mime query default failed"
+[[ $got == "$APP_ID.desktop" ]] || fail "xdg-mime gives '$got' as the set file's application"
+
+# xdg-open FILE, as a file manager opens it: xdg-open runs the entry's Exec,
+# whose window is the editor's (not xdg-open's own pid, so found by title).
+editor_args=("$root" /usr/bin/env -i "DISPLAY=$DISPLAY" HOME=/root PATH=/usr/bin:/bin
+  xdg-open /root/sets/FONT.QNL)
+(cd "$editor_home" 2>/dev/null || cd /; exec "$QUARNEL_BIN" "${editor_args[@]}" >"$work_dir/stdout" \
+  2>"$editor_stderr" </dev/null) &
+editor_pid=$!
+editor_window=""
+editor_status=""
+deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
+while [[ -z $editor_window ]]; do
+  editor_running || { wait_for_exit 1; fail "xdg-open ended (code $editor_status) before a window showed"; }
+  before "$(now_s)" "$deadline" || fail "no window titled FONT.QNL - Quarnel within ${STARTUP_TIMEOUT_S}s"
+  editor_window=$(timeout 1 xdotool search --sync --onlyvisible --name '^FONT\.QNL - Quarnel$' |
+    head -n 1) || true
+done
+play_scenario start_file
+expect_frame start_file
+icon=$(xprop -id "$editor_window" -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON)
+[[ $icon == "_NET_WM_ICON(CARDINAL)=64, 64, "* ]] || fail "the window has no 64x64 icon: ${icon:0:80}"
+send_keys Escape
+wait_for_exit 5
+expect_goodbye
 
 # Everything the package put down, then the purge.
 in_root dpkg -L quarnel >"$work_dir/listed" || fail "dpkg -L quarnel failed"

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# The Debian package as `make deb` makes it, built afresh from the build
-# directory by CPack into a scratch directory: lintian finds no error and no
-# warning (those that do not apply are overridden in packaging/), and the
-# package holds exactly the programs' files and what Debian asks beside them,
-# with its control fields and changelog as Debian reads them.
+# The Debian package as `make deb` makes it, built afresh from the source by
+# packaging/build-deb (dpkg-buildpackage and debian/rules) into a scratch
+# directory: lintian --pedantic --info shows no tag on it or on its -dbgsym
+# but the one override debian/ keeps, with its reason; the package holds
+# exactly the programs' files and what Debian asks beside them, with its
+# control fields and changelog as Debian reads them, and binaries built with
+# Debian's hardening and stripped of their symbols and .comment.
 #
-# Usage: lintian_test.sh BUILD_DIR SOURCE_DIR
+# Usage: lintian_test.sh SOURCE_DIR
 set -euo pipefail
 
-if (($# != 2)); then
-  echo "usage: $0 BUILD_DIR SOURCE_DIR" >&2
+if (($# != 1)); then
+  echo "usage: $0 SOURCE_DIR" >&2
   exit 2
 fi
-build_dir=$(cd "$1" && pwd)
-source_dir=$(cd "$2" && pwd)
+source_dir=$(cd "$1" && pwd)
 
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-package.XXXXXX")
 trap 'rm -rf "$work_dir"' EXIT
@@ -25,7 +26,7 @@ fail() {
 }
 # scripts/install-deps installs every tool; a missing one is a fault of the
 # set-up, not a reason to pass.
-for tool in cpack lintian dpkg-deb dpkg-parsechangelog; do
+for tool in dpkg-buildpackage dh lintian dpkg-deb dpkg-parsechangelog readelf; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
 done
 
@@ -34,21 +35,30 @@ version=$(sed -n 's/^project(quarnel VERSION \([0-9.]*\) .*/\1/p' "$source_dir/C
 [[ -n $version ]] || fail "no version in CMakeLists.txt's project()"
 arch=$(dpkg --print-architecture)
 deb=quarnel_$version-1_$arch.deb
+dbgsym=quarnel-dbgsym_$version-1_$arch.deb
 
-# As `make deb` makes it: the package's folders take the umask's mode.
-umask 022
-cpack -G DEB -B "$work_dir" --config "$build_dir/CPackConfig.cmake" >cpack.log 2>&1 || {
-  cat cpack.log >&2
-  fail "cpack failed"
+"$source_dir/packaging/build-deb" "$work_dir" "$source_dir" >build.log 2>&1 || {
+  cat build.log >&2
+  fail "packaging/build-deb failed"
 }
-[[ -f $deb ]] || { ls >&2; fail "cpack did not make $deb"; }
+[[ -f $deb && -f $dbgsym ]] || { ls >&2; fail "the build did not make $deb and $dbgsym"; }
 
-# Warnings count as failures: each is fixed or overridden with its reason.
-if ! lintian --fail-on error,warning --display-info "$deb" >lintian.log 2>&1; then
-  cat lintian.log >&2
-  fail "lintian finds errors or warnings in $deb"
-fi
-cat lintian.log
+# Every tag counts, down to pedantic and informational ones: each is fixed
+# or overridden with its reason. (N: lines are lintian's notes, not tags.)
+for package in "$deb" "$dbgsym"; do
+  lintian --pedantic --info --show-overrides "$package" >lintian.log 2>&1 || {
+    cat lintian.log >&2
+    fail "lintian fails on $package"
+  }
+  grep -E '^[A-Z]: ' lintian.log | grep -v '^N: ' >tags || true
+  expected=""
+  [[ $package != "$deb" ]] ||
+    expected="O: quarnel: initial-upload-closes-no-bugs [usr/share/doc/quarnel/changelog.Debian.gz:1]"
+  [[ $(cat tags) == "$expected" ]] || {
+    cat lintian.log >&2
+    fail "lintian shows tags on $package besides the one override"
+  }
+done
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == quarnel ]] || fail "Package is '$(field Package)'"
@@ -78,12 +88,19 @@ usr/share/applications/io.github.quarnel.Quarnel.desktop
 usr/share/doc/quarnel/changelog.Debian.gz
 usr/share/doc/quarnel/changelog.gz
 usr/share/doc/quarnel/copyright
+usr/share/icons/hicolor/128x128/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/16x16/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/24x24/apps/io.github.quarnel.Quarnel.png
 usr/share/icons/hicolor/256x256/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/32x32/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/48x48/apps/io.github.quarnel.Quarnel.png
 usr/share/icons/hicolor/64x64/apps/io.github.quarnel.Quarnel.png
+usr/share/icons/hicolor/scalable/apps/io.github.quarnel.Quarnel.svg
 usr/share/lintian/overrides/quarnel
 usr/share/man/man1/quarnel-convert.1.gz
 usr/share/man/man1/quarnel.1.gz
 usr/share/metainfo/io.github.quarnel.Quarnel.metainfo.xml
+usr/share/mime/packages/io.github.quarnel.Quarnel.xml
 LIST
 diff -u expected_files files >&2 || fail "the package does not hold the expected files"
 
@@ -110,7 +127,22 @@ grep -q '^License: Expat$' root/usr/share/doc/quarnel/copyright || fail "the cop
 sed -n 's/^ //; s/^\.$//; /^License: Expat$/,$p' root/usr/share/doc/quarnel/copyright | tail -n +2 >licence_text
 tail -n +5 "$source_dir/LICENSE" | diff -u - licence_text >&2 || fail "the copyright file's licence is not LICENSE's"
 
+# Debian's build flags with all hardening: a position-independent binary,
+# bound at once, with the stack protector and the fortified functions;
+# stripped by dh_strip, .comment included, its symbols in the -dbgsym.
 for binary in quarnel quarnel-convert; do
-  file -b "root/usr/bin/$binary" | grep -q ', stripped$' || fail "usr/bin/$binary is not stripped"
+  elf=root/usr/bin/$binary
+  sections=$(readelf -SW "$elf")
+  for section in .symtab .comment; do
+    grep -qF " $section " <<<"$sections" && fail "usr/bin/$binary keeps $section"
+  done
+  readelf -hW "$elf" | grep -q 'Type: *DYN' || fail "usr/bin/$binary is not position-independent"
+  readelf -dW "$elf" | grep -q 'BIND_NOW' || fail "usr/bin/$binary is not bound at once (-z now)"
+  readelf -lW "$elf" | grep -q 'GNU_RELRO' || fail "usr/bin/$binary has no read-only relocations (-z relro)"
+  symbols=$(readelf --dyn-syms -W "$elf")
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "usr/bin/$binary is built without -fstack-protector-strong"
+  grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "usr/bin/$binary is built without _FORTIFY_SOURCE"
 done
-echo "PASS: $deb is lintian-clean and holds the programs, pages, entry, icons, metainfo and Debian's files"
+dpkg-deb -c "$dbgsym" >dbgsym_files
+grep -q '/usr/lib/debug/.build-id/.*\.debug$' dbgsym_files || fail "$dbgsym holds no debug symbols"
+echo "PASS: $deb is lintian-clean, hardened and stripped, and holds the programs, pages, entry, file type, icons, metainfo and Debian's files"

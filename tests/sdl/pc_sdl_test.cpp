@@ -395,6 +395,22 @@ TEST_F(PcSdlTest, SighupEndsTheProgramAtItsNextWaitOrLook) {
 
 // The layer's SIGHUP handler is in place only while the window is open, only
 // where the layer waits itself, and never where SIGHUP was ignored (nohup).
+// On Wayland SDL takes the window's app_id from SDL_VIDEO_WAYLAND_WMCLASS:
+// the layer makes it the desktop entry's id, unless the user set it.
+TEST(PcSdlOpenTest, TheWaylandAppIdIsTheDesktopEntrysIdUnlessSet) {
+  const std::pair<const char*, const char*> cases[] = {{nullptr, "io.github.quarnel.Quarnel"},
+                                                       {"users.own", "users.own"}};
+  for (const auto& [before, after] : cases) {
+    SCOPED_TRACE(before ? before : "unset");
+    ScopedEnv appId("SDL_VIDEO_WAYLAND_WMCLASS", before);
+    const char* reason = nullptr;
+    ASSERT_TRUE(SetGraphicsMode(&reason)) << reason;
+    const char* now = std::getenv("SDL_VIDEO_WAYLAND_WMCLASS");
+    EXPECT_STREQ(now ? now : "", after);
+    SetTextMode();
+  }
+}
+
 TEST(PcSdlOpenTest, SighupIsTheLayersOnlyWhileItsWindowIsOpen) {
   const auto disposition = [] {
     struct sigaction now {};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -58,6 +59,24 @@ class EditorFixture : public ::testing::Test {
   }
 
   static Frame CurrentFrame() { return gPc.framebuffer; }
+
+  // The FileLine's rows, 192..199.
+  static constexpr int kFileLineTop = 192;
+  using Rows = std::array<uint8_t, kScreenWidth * 8>;
+  static Rows FileLineRows() {
+    Rows rows;
+    std::memcpy(rows.data(), gPc.framebuffer.data() + kFileLineTop * kScreenWidth, rows.size());
+    return rows;
+  }
+
+  // Whether the FileLine shows exactly "File: " and `name`.
+  static bool FileLineShows(std::string_view name) {
+    const Rows before = FileLineRows();
+    ShowFileName(name);
+    const bool same = before == FileLineRows();
+    std::memcpy(gPc.framebuffer.data() + kFileLineTop * kScreenWidth, before.data(), before.size());
+    return same;
+  }
 
   // Whether the status line shows exactly `text`: drawing it again changes
   // nothing when it does.

@@ -111,7 +111,10 @@ bool WaitForKeyUntil(int64_t deadlineMs) {
 
 int64_t PcClockMs() { return gPc.clockMs; }
 
-void SetWindowTitle(const char* title) { gPc.windowTitle = title; }
+void SetWindowTitle(const char* title) {
+  gPc.windowTitle = title;
+  ++gPc.titleSets;
+}
 
 void SetPcFaultHandler(PcFaultHandler handler) { gPc.faultHandler = handler; }
 

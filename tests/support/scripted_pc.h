@@ -56,6 +56,7 @@ struct ScriptedPcState {
   int64_t clockMs = 0;      // the PC's clock, PcClockMs
   int64_t typingAtMs = 0;   // the moment of the next key pushed
   std::string windowTitle;  // as last set
+  int titleSets = 0;        // calls of SetWindowTitle
   PcFaultHandler faultHandler = nullptr;
 };
 

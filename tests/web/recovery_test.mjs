@@ -121,10 +121,10 @@ test("a save and a discarding exit take the copy from the storage", async t => {
   const cases = [
     // Esc writes the copy at once, before it asks.
     {name: "Esc and Y", bursts: [{keys: [...kEdits, "Escape"], set: kEdits}], atOnce: true,
-     then: ["y"], left: []},
+     then: ["y"], left: [], title: null},
     // Written over before the save: no earlier copy comes back either.
     {name: "a save", bursts: [{keys: kEdits, set: kEdits}, {keys: ["ArrowLeft", "Space"], set: more}],
-     atOnce: false, then: kSaveTiles, left: ["TILES.QNL"]},
+     atOnce: false, then: kSaveTiles, left: ["TILES.QNL"], title: "TILES.QNL - Quarnel"},
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
@@ -143,7 +143,14 @@ test("a save and a discarding exit take the copy from the storage", async t => {
             await waitForCopy(page, copies[i], 0);
           }
         }
+        // The tab's title marks the unsaved work, and names the file once saved.
+        await page.waitForFunction(() => document.title === "*Quarnel", {polling: 5, timeout: 5000})
+            .catch(async () => assert.fail(`the title is "${await page.title()}", not "*Quarnel"`));
         await lib.steps(page, c.then);
+        if (c.title) {
+          await page.waitForFunction(t => document.title === t, {polling: 5, timeout: 5000}, c.title)
+              .catch(async () => assert.fail(`the title is "${await page.title()}", not "${c.title}"`));
+        }
         assert.deepEqual([...(await lib.storedFiles(page)).keys()], c.left);
         await page.waitForFunction(n => document.querySelectorAll("#files tr").length === n,
                                    {polling: 5, timeout: 5000}, c.left.length);

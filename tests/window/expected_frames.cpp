@@ -11,9 +11,12 @@
 //   expected_frames SCENARIO OUT             one scenario; OUT.ppm as the window shows it
 //   expected_frames --check DIR              each scenario against DIR/NAME.pgm
 //   expected_frames --keys SCENARIO          its phases, one line of key names each
+//   expected_frames --start-file SCENARIO OUT  the set file its editor is started with
 //   expected_frames --compare FRAME.pgm CAPTURE.ppm [EXPECTED_OUT.ppm]
 //                                            a window capture against a stored frame
 //   expected_frames --scale N ...            the window pictures at N x instead of 3x
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +58,12 @@ struct Scenario {
   std::vector<std::string_view> phases;
   const char* status;    // what the status line must show in the frame
   const char* fileName;  // what the file line must name, or nullptr
+  // The file named on the command line of the first start, under the
+  // directory the editor is started in, or nullptr; it holds StartFileSet().
+  const char* startFile = nullptr;
 };
+
+CharSet StartFileSet() { return RandomSet(2027); }
 
 const std::vector<Scenario>& Scenarios() {
   static const std::vector<Scenario> scenarios = {
@@ -82,6 +90,9 @@ const std::vector<Scenario>& Scenarios() {
         "T I L E S Return"},
        "\"Load\" Successful",
        "TILES.QNL"},
+      // `quarnel sets/FONT.QNL`: the set from the file, its name on the file
+      // line.
+      {"start_file", {}, "\"Load\" Successful", "FONT.QNL", "sets/FONT.QNL"},
   };
   return scenarios;
 }
@@ -165,13 +176,25 @@ std::string RunScenario(const Scenario& scenario, Frame& frame) {
   std::string error;
   bool taken = false;
   bool beeped = false;
+  bool first = true;
   auto start = [&] {
     ResetScriptedPc();
     // Once the frame is taken the editor is only left to wind down: reads
     // past the script give Esc.
     gPc.overrunIsFault = false;
     int exitCode = -1;
+    std::string baseName;
+    const bool withFile = first && scenario.startFile != nullptr;
+    first = false;
+    if (withFile) {
+      const std::string file = scenario.startFile;
+      const std::size_t slash = file.rfind('/');
+      if (slash != std::string::npos) mkdir(file.substr(0, slash).c_str(), 0755);
+      if (!WriteWholeFile(file, SetFileBytes(StartFileSet()))) error = "cannot write " + file;
+      if (!EnterFolderOf(file, baseName)) error = "cannot enter the folder of " + file;
+    }
     if (!StartUp(exitCode)) error = "the editor did not start";
+    if (withFile && error.empty()) LoadStartFile(baseName);
   };
   auto stop = [] {
     // The two exit lines are the window tests' business, not ours.
@@ -436,6 +459,7 @@ int Usage() {
                "       expected_frames SCENARIO OUT.pgm|OUT.ppm\n"
                "       expected_frames --check DIR\n"
                "       expected_frames --keys SCENARIO\n"
+               "       expected_frames --start-file SCENARIO OUT\n"
                "       expected_frames --compare FRAME.pgm CAPTURE.ppm [EXPECTED_OUT.ppm]\n"
                "       expected_frames --scale N (any of the above)\n");
   return 2;
@@ -453,6 +477,12 @@ int main(int argc, char** argv) {
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() == 2 && args[0] == "--check") return Check(args[1]);
+  if (args.size() == 3 && args[0] == "--start-file") {
+    const Scenario* s = FindScenario(args[1]);
+    if (!s || !s->startFile) return Fail("no scenario with a start file named " + args[1]);
+    return WriteWholeFile(args[2], SetFileBytes(StartFileSet())) ? 0
+                                                                 : Fail("cannot write " + args[2]);
+  }
   if (args.size() == 2 && args[0] == "--keys") {
     const Scenario* s = FindScenario(args[1]);
     return s ? PrintKeys(*s) : Fail("no scenario named " + args[1]);

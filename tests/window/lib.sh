@@ -198,7 +198,7 @@ start_editor() {
     # This editor's own (another may be running), under any title it gives
     # itself.
     editor_window=$(timeout 1 xdotool search --sync --all --onlyvisible --pid "$editor_pid" \
-      --name '^Quarnel( - .*)?$' | head -n 1) || true
+      --name 'Quarnel' | head -n 1) || true
   done
 }
 

@@ -10,7 +10,10 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
+#include "pc/app_icon.h"
 #include "pc/pc.h"
 #include "pc/vga_palette.h"
 
@@ -143,6 +146,19 @@ bool OpenPicture() {
   return false;
 }
 
+// The window's icon, from the program's own picture at 64 pixels: a window
+// list scales it down by whole numbers to 32 and 16.
+void SetIconFromArt() {
+  constexpr int kIconSize = 8 * kAppIconArtSize;
+  std::vector<uint8_t> rgb = AppIconRgb(kIconSize);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), kIconSize, kIconSize, 24,
+                                                         3 * kIconSize, SDL_PIXELFORMAT_RGB24);
+  // Without memory for it, the window goes without an icon.
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(gSdl.video.window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 bool SetGraphicsMode(const char** reason) {
@@ -152,6 +168,10 @@ bool SetGraphicsMode(const char** reason) {
   // environment setting of the user's own still wins, so the result is moot.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   LeaveOutWaylandWhereItCannotBe();
+  // SDL 2.26 takes the Wayland app_id from here, else from the program's
+  // name; the desktop finds the entry (and its icon) by the entry's id. A
+  // setting of the user's own stays.
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUARNEL_APP_ID, 0);
   SDL_ClearError();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *reason = KeepReason("SDL could not start a video driver");
@@ -174,6 +194,7 @@ bool SetGraphicsMode(const char** reason) {
     SetTextMode();
     return false;
   }
+  SetIconFromArt();
   LoadDefaultPalette();
   if (!OpenPicture()) {
     *reason = gSdl.video.reason;
