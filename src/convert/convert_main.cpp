@@ -202,6 +202,121 @@ bool ResolveFormat(const std::string& path, const std::optional<Format>& given,
   return true;
 }
 
+// The message for a label the output cannot take; empty when it can.
+std::string LabelError(const std::string& label, Format to) {
+  const std::string shown = "--label: '" + PrintableText(label) + "' ";
+  switch (CheckLabel(label, to)) {
+    case LabelFault::kNone:
+      break;
+    case LabelFault::kNotAName:
+      return shown + "is not a name (letters, digits and '_', not starting with a digit)";
+    case LabelFault::kKeyword:
+      return shown + "is a C keyword";
+    case LabelFault::kCompilersOwn:
+      return shown + "starts with two underscores, which C leaves to the compiler";
+    case LabelFault::kReservedInC:
+      return shown + "starts with '_', which C reserves for names at file scope";
+    case LabelFault::kCMacro:
+      return shown + "is a macro that the C compiler predefines";
+    case LabelFault::kAsmKeyword:
+      return shown + "is a keyword of the RGBDS assembler, in any letter case";
+  }
+  return "";
+}
+
+// The options checked against the two forms and turned into `options`.
+bool CheckOptions(const CommandLine& line, Format from, Format to, ConvertOptions& options,
+                  std::string& error) {
+  if (line.columns) {
+    if (to != Format::kPng) {
+      error = "--columns is only for a PNG output";
+      return false;
+    }
+    options.columns = *line.columns;
+  }
+  if (line.label) {
+    if (to != Format::kC && to != Format::kAsm) {
+      error = "--label is only for a C or assembler output";
+      return false;
+    }
+    error = LabelError(*line.label, to);
+    if (!error.empty()) return false;
+    options.label = *line.label;
+  }
+  if (line.palette) {
+    if (from != Format::kPng) {
+      error = "--palette is only for a PNG input";
+      return false;
+    }
+    std::array<Rgb, 4> palette;
+    if (!ParsePalette(*line.palette, palette)) {
+      error = "--palette: '" + PrintableText(*line.palette) +
+              "' is not four colours RRGGBB in hex, separated by commas";
+      return false;
+    }
+    if (!CheckPaletteColoursDiffer(palette, error)) {
+      error = "--palette: '" + PrintableText(*line.palette) + "' " + error;
+      return false;
+    }
+    options.palette = palette;
+  }
+  return true;
+}
+
+// A C output's two names, decided by the names alone, as every usage error
+// is; whether the two names are one file is a fact of the file system, and a
+// file error.
+bool CheckCOutputNames(const std::string& out, std::string& error) {
+  if (IsStandardStream(out)) {
+    error = "a C source and its header are two files; '-' cannot be both";
+    return false;
+  }
+  if (HeaderPathFor(out) == out) {
+    error = "'" + PrintableText(out) + "': a C source cannot take the name of its own header";
+    return false;
+  }
+  if (!IsIncludeName(HeaderNameFor(out))) {
+    error = "'" + PrintableText(out) + "': the header's name '" +
+            PrintableText(HeaderNameFor(out)) +
+            "' cannot stand in #include \"...\": a header's name may hold no \", ', "
+            "\\, control character or trigraph";
+    return false;
+  }
+  return true;
+}
+
+// Reads IN, writes OUT and tells how many tiles were read.
+int ConvertFiles(const std::string& in, const std::string& out, Format from, Format to,
+                 const ConvertOptions& options) {
+  CharSet set;
+  int tileCount = 0;
+  std::string fault;
+  const std::string inShown = ShownName(in, false);
+  SetOutOfMemoryName(inShown.c_str());
+  if (!ReadSet(in, from, options, set, tileCount, fault)) {
+    return FileError(in, false, fault);
+  }
+  const std::string outShown = ShownName(out, true);
+  SetOutOfMemoryName(outShown.c_str());
+  std::string faultPath;
+  if (!WriteSet(out, to, options, set, faultPath, fault)) {
+    return FileError(faultPath, true, fault);
+  }
+  SetOutOfMemoryName(nullptr);
+  if (from != Format::kSet) {
+    // The report goes where it cannot mix with the set written to standard
+    // output.
+    std::FILE* report = IsStandardStream(out) ? stderr : stdout;
+    if (tileCount < kCharCount) {
+      std::fprintf(report, "%s: read %d tile%s; tiles %d to 255 are blank\n", inShown.c_str(),
+                   tileCount, tileCount == 1 ? "" : "s", tileCount);
+    } else {
+      std::fprintf(report, "%s: read 256 tiles\n", inShown.c_str());
+    }
+  }
+  return kExitDone;
+}
+
 int Run(int argc, char** argv) {
   CommandLine line;
   std::string error;
@@ -233,94 +348,12 @@ int Run(int argc, char** argv) {
     return UsageError(std::string("'") + PrintableText(in) + "': " + FormatTitle(from) +
                       " can only be written, not read");
   }
-
   ConvertOptions options;
-  if (line.columns) {
-    if (to != Format::kPng) return UsageError("--columns is only for a PNG output");
-    options.columns = *line.columns;
+  if (!CheckOptions(line, from, to, options, error) ||
+      (to == Format::kC && !CheckCOutputNames(out, error))) {
+    return UsageError(error);
   }
-  if (line.label) {
-    if (to != Format::kC && to != Format::kAsm) {
-      return UsageError("--label is only for a C or assembler output");
-    }
-    const std::string shown = "--label: '" + PrintableText(*line.label) + "' ";
-    switch (CheckLabel(*line.label, to)) {
-      case LabelFault::kNone:
-        break;
-      case LabelFault::kNotAName:
-        return UsageError(shown +
-                          "is not a name (letters, digits and '_', not starting with a digit)");
-      case LabelFault::kKeyword:
-        return UsageError(shown + "is a C keyword");
-      case LabelFault::kCompilersOwn:
-        return UsageError(shown + "starts with two underscores, which C leaves to the compiler");
-      case LabelFault::kReservedInC:
-        return UsageError(shown + "starts with '_', which C reserves for names at file scope");
-      case LabelFault::kCMacro:
-        return UsageError(shown + "is a macro that the C compiler predefines");
-      case LabelFault::kAsmKeyword:
-        return UsageError(shown + "is a keyword of the RGBDS assembler, in any letter case");
-    }
-    options.label = *line.label;
-  }
-  if (line.palette) {
-    if (from != Format::kPng) return UsageError("--palette is only for a PNG input");
-    std::array<Rgb, 4> palette;
-    if (!ParsePalette(*line.palette, palette)) {
-      return UsageError("--palette: '" + PrintableText(*line.palette) +
-                        "' is not four colours RRGGBB in hex, separated by commas");
-    }
-    if (!CheckPaletteColoursDiffer(palette, error)) {
-      return UsageError("--palette: '" + PrintableText(*line.palette) + "' " + error);
-    }
-    options.palette = palette;
-  }
-
-  if (to == Format::kC) {
-    if (IsStandardStream(out)) {
-      return UsageError("a C source and its header are two files; '-' cannot be both");
-    }
-    if (HeaderPathFor(out) == out) {
-      return UsageError("'" + PrintableText(out) +
-                        "': a C source cannot take the name of its own header");
-    }
-    // Decided by the name alone, as every usage error is; whether the two
-    // names are one file is a fact of the file system, and a file error.
-    if (!IsIncludeName(HeaderNameFor(out))) {
-      return UsageError("'" + PrintableText(out) + "': the header's name '" +
-                        PrintableText(HeaderNameFor(out)) +
-                        "' cannot stand in #include \"...\": a header's name may hold no \", ', "
-                        "\\, control character or trigraph");
-    }
-  }
-
-  CharSet set;
-  int tileCount = 0;
-  std::string fault;
-  const std::string inShown = ShownName(in, false);
-  SetOutOfMemoryName(inShown.c_str());
-  if (!ReadSet(in, from, options, set, tileCount, fault)) {
-    return FileError(in, false, fault);
-  }
-  const std::string outShown = ShownName(out, true);
-  SetOutOfMemoryName(outShown.c_str());
-  std::string faultPath;
-  if (!WriteSet(out, to, options, set, faultPath, fault)) {
-    return FileError(faultPath, true, fault);
-  }
-  SetOutOfMemoryName(nullptr);
-  if (from != Format::kSet) {
-    // The report goes where it cannot mix with the set written to standard
-    // output.
-    std::FILE* report = IsStandardStream(out) ? stderr : stdout;
-    if (tileCount < kCharCount) {
-      std::fprintf(report, "%s: read %d tile%s; tiles %d to 255 are blank\n", inShown.c_str(),
-                   tileCount, tileCount == 1 ? "" : "s", tileCount);
-    } else {
-      std::fprintf(report, "%s: read 256 tiles\n", inShown.c_str());
-    }
-  }
-  return kExitDone;
+  return ConvertFiles(in, out, from, to, options);
 }
 
 }  // namespace

@@ -103,83 +103,99 @@ bool CheckImageSize(int width, int height, std::string& fault) {
   return true;
 }
 
-bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>>& palette,
-                  CharSet& set, int& tileCount, std::string& fault) {
-  if (!CheckImageSize(image.width, image.height, fault)) {
-    return false;
-  }
-  const std::size_t pixelCount = static_cast<std::size_t>(image.width) * image.height;
-  const uint8_t* pixels = image.pixels.data();
+namespace {
 
-  // Which rule gives the colours: the palette; with transparency, the
-  // opaque colours lightest first from colour 1, as for a sprite; the grey
-  // bins; or (as soon as one colour is not a grey) the image's own colours,
-  // lightest first. Only five distinct colours are kept: one more than any
-  // rule allows.
-  enum class Rule { kPalette, kGreys, kLightestFirst };
-  Rule rule = palette ? Rule::kPalette : Rule::kGreys;
+// Which rule gives the colours: the palette; with transparency, the opaque
+// colours lightest first from colour 1, as for a sprite; the grey bins; or
+// (as soon as one colour is not a grey) the image's own colours, lightest
+// first. Only five distinct colours are kept: one more than any rule allows.
+enum class Rule { kPalette, kGreys, kLightestFirst };
+
+struct ColourRule {
+  Rule rule = Rule::kGreys;
   std::array<uint32_t, 5> seen{};
   std::size_t seenCount = 0;
   PixelColor firstColour = 0;
-  if (!palette) {
-    bool transparent = false;
-    bool any = false;
-    uint32_t last = 0;
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-      const uint8_t* pixel = pixels + 4 * i;
-      if (!IsOpaque(pixel)) {
-        transparent = true;
-        continue;
-      }
-      if (any && PackRgb(pixel) == last) {
-        continue;
-      }
-      any = true;
-      last = PackRgb(pixel);
-      if (!IsGrey(last)) {
-        rule = Rule::kLightestFirst;
-      }
-      const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
-      if (seenCount < seen.size() && std::find(seen.begin(), seenEnd, last) == seenEnd) {
-        seen[seenCount++] = last;
-      }
+};
+
+// At most four: an insertion sort, lightest first, ties by value.
+void SortLightestFirst(ColourRule& rule) {
+  const auto lighter = [](uint32_t a, uint32_t b) {
+    const int la = Luminance(a);
+    const int lb = Luminance(b);
+    return la != lb ? la > lb : a > b;
+  };
+  for (std::size_t k = 1; k < rule.seenCount; ++k) {
+    for (std::size_t m = k; m > 0 && lighter(rule.seen[m], rule.seen[m - 1]); --m) {
+      std::swap(rule.seen[m], rule.seen[m - 1]);
     }
-    if (transparent) {
-      rule = Rule::kLightestFirst;
-      firstColour = 1;
-      if (seenCount > 3) {
-        fault = "has " + std::to_string(CountColours(image)) +
-                " colours besides its transparent pixels; with transparency a tile has at most 3";
-        return false;
-      }
-    } else if (rule == Rule::kLightestFirst && seenCount > 4) {
+  }
+}
+
+// The rule an image without a palette follows, from its own colours.
+bool RuleFromImage(const RgbaImage& image, ColourRule& rule, std::string& fault) {
+  const std::size_t pixelCount = static_cast<std::size_t>(image.width) * image.height;
+  const uint8_t* pixels = image.pixels.data();
+  bool transparent = false;
+  bool any = false;
+  uint32_t last = 0;
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    const uint8_t* pixel = pixels + 4 * i;
+    if (!IsOpaque(pixel)) {
+      transparent = true;
+      continue;
+    }
+    if (any && PackRgb(pixel) == last) {
+      continue;
+    }
+    any = true;
+    last = PackRgb(pixel);
+    if (!IsGrey(last)) {
+      rule.rule = Rule::kLightestFirst;
+    }
+    const auto seenEnd = rule.seen.begin() + static_cast<std::ptrdiff_t>(rule.seenCount);
+    if (rule.seenCount < rule.seen.size() &&
+        std::find(rule.seen.begin(), seenEnd, last) == seenEnd) {
+      rule.seen[rule.seenCount++] = last;
+    }
+  }
+  if (transparent) {
+    rule.rule = Rule::kLightestFirst;
+    rule.firstColour = 1;
+    if (rule.seenCount > 3) {
       fault = "has " + std::to_string(CountColours(image)) +
-              " colours, not all of them grey; a tile has at most 4";
+              " colours besides its transparent pixels; with transparency a tile has at most 3";
       return false;
     }
-    // At most four: an insertion sort, lightest first, ties by value.
-    const auto lighter = [](uint32_t a, uint32_t b) {
-      const int la = Luminance(a);
-      const int lb = Luminance(b);
-      return la != lb ? la > lb : a > b;
-    };
-    for (std::size_t k = 1; k < seenCount; ++k) {
-      for (std::size_t m = k; m > 0 && lighter(seen[m], seen[m - 1]); --m) {
-        std::swap(seen[m], seen[m - 1]);
-      }
-    }
-  } else {
-    for (std::size_t k = 0; k < 4; ++k) {
-      seen[k] = PackRgb((*palette)[k]);
-    }
-    seenCount = 4;
+  } else if (rule.rule == Rule::kLightestFirst && rule.seenCount > 4) {
+    fault = "has " + std::to_string(CountColours(image)) +
+            " colours, not all of them grey; a tile has at most 4";
+    return false;
   }
+  SortLightestFirst(rule);
+  return true;
+}
 
+ColourRule RuleFromPalette(const std::array<Rgb, 4>& palette) {
+  ColourRule rule;
+  rule.rule = Rule::kPalette;
+  for (std::size_t k = 0; k < 4; ++k) {
+    rule.seen[k] = PackRgb(palette[k]);
+  }
+  rule.seenCount = 4;
+  return rule;
+}
+
+// Every opaque pixel's colour by the rule; transparent pixels stay colour 0.
+bool ApplyRule(const RgbaImage& image, const ColourRule& rule, CharSet& set, int& tileCount,
+               std::string& fault) {
+  const uint8_t* pixels = image.pixels.data();
   CharSet result;
   const int columns = image.width / 8;
   tileCount = columns * (image.height / 8);
   uint32_t lastPacked = 0;
   PixelColor lastColour = -1;
+  const auto seenEnd = rule.seen.begin() + static_cast<std::ptrdiff_t>(rule.seenCount);
   for (int c = 0; c < tileCount; ++c) {
     const int left = 8 * (c % columns);
     const int top = 8 * (c / columns);
@@ -192,16 +208,15 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
         }
         const uint32_t packed = PackRgb(pixel);
         if (lastColour < 0 || packed != lastPacked) {
-          if (rule == Rule::kGreys) {
+          if (rule.rule == Rule::kGreys) {
             lastColour = 3 - pixel[0] / 64;
           } else {
-            const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
-            const auto at = std::find(seen.begin(), seenEnd, packed);
+            const auto at = std::find(rule.seen.begin(), seenEnd, packed);
             if (at == seenEnd) {
               fault = "has the colour " + HexColour(packed) + ", which is not in --palette";
               return false;
             }
-            lastColour = static_cast<PixelColor>(firstColour + (at - seen.begin()));
+            lastColour = static_cast<PixelColor>(rule.firstColour + (at - rule.seen.begin()));
           }
           lastPacked = packed;
         }
@@ -213,6 +228,22 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
   }
   set = result;
   return true;
+}
+
+}  // namespace
+
+bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>>& palette,
+                  CharSet& set, int& tileCount, std::string& fault) {
+  if (!CheckImageSize(image.width, image.height, fault)) {
+    return false;
+  }
+  ColourRule rule;
+  if (palette) {
+    rule = RuleFromPalette(*palette);
+  } else if (!RuleFromImage(image, rule, fault)) {
+    return false;
+  }
+  return ApplyRule(image, rule, set, tileCount, fault);
 }
 
 bool CheckPaletteColoursDiffer(const std::array<Rgb, 4>& palette, std::string& fault) {
