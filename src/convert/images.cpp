@@ -38,13 +38,6 @@ std::string HexColour(uint32_t packed) {
   return text;
 }
 
-int HexDigit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  ch = AsciiLower(ch);
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
-}
-
 // A pixel at least half opaque shows its colour, one more than half
 // transparent shows what is behind it: taken so, the tiles look as the image
 // does in a paint program. Game Boy tiles have nothing in between.
@@ -67,14 +60,43 @@ std::size_t CountColours(const RgbaImage& image) {
 
 }  // namespace
 
+namespace {
+
+// Where tile `k` of an image (counted from the image's first) has its top
+// left pixel.
+void TileOrigin(const TileLayout& layout, int k, int& left, int& top) {
+  if (layout.order == TileOrder::kRows) {
+    left = 8 * (k % layout.columns);
+    top = 8 * (k / layout.columns);
+  } else {
+    const int pair = k / 2;
+    left = 8 * (pair % layout.columns);
+    top = 16 * (pair / layout.columns) + 8 * (k % 2);
+  }
+}
+
+}  // namespace
+
 GreyImage ImageFromSet(const CharSet& set, int columns) {
+  return ImageFromTiles(set, {TileOrder::kRows, columns}, {});
+}
+
+GreyImage ImageFromTiles(const CharSet& set, const TileLayout& layout, const TileRange& range) {
   GreyImage image;
-  image.width = 8 * columns;
-  image.height = 8 * (kCharCount / columns);
-  image.levels.resize(static_cast<std::size_t>(image.width) * image.height);
-  for (int c = 0; c < kCharCount; ++c) {
-    const int left = 8 * (c % columns);
-    const int top = 8 * (c / columns);
+  image.width = 8 * layout.columns;
+  if (layout.order == TileOrder::kRows) {
+    image.height = 8 * ((range.count + layout.columns - 1) / layout.columns);
+  } else {
+    const int pairs = (range.count + 1) / 2;
+    image.height = 16 * ((pairs + layout.columns - 1) / layout.columns);
+  }
+  // Level 3 is colour 0, which fills what no tile covers.
+  image.levels.assign(static_cast<std::size_t>(image.width) * image.height, 3);
+  for (int k = 0; k < range.count; ++k) {
+    const int c = range.first + k;
+    int left = 0;
+    int top = 0;
+    TileOrigin(layout, k, left, top);
     for (int y = 0; y < 8; ++y) {
       uint8_t* row = image.levels.data() + static_cast<std::size_t>(top + y) * image.width + left;
       for (int x = 0; x < 8; ++x) {
@@ -85,13 +107,29 @@ GreyImage ImageFromSet(const CharSet& set, int columns) {
   return image;
 }
 
-bool CheckImageSize(int width, int height, std::string& fault) {
+std::vector<uint8_t> RgbFromImage(const GreyImage& image, const std::array<Rgb, 4>& palette) {
+  std::vector<uint8_t> rgb(3 * image.levels.size());
+  for (std::size_t i = 0; i < image.levels.size(); ++i) {
+    const Rgb& colour = palette[3 - image.levels[i]];
+    rgb[3 * i] = colour.r;
+    rgb[3 * i + 1] = colour.g;
+    rgb[3 * i + 2] = colour.b;
+  }
+  return rgb;
+}
+
+bool CheckImageSize(int width, int height, std::string& fault, TileOrder order) {
   if (width % 8 != 0) {
     fault = "is " + std::to_string(width) + " pixels wide, which is not a multiple of 8";
     return false;
   }
   if (height % 8 != 0) {
     fault = "is " + std::to_string(height) + " pixels high, which is not a multiple of 8";
+    return false;
+  }
+  if (order == TileOrder::kPairs && height % 16 != 0) {
+    fault = "is " + std::to_string(height) +
+            " pixels high, which is not a multiple of 16, as 8x16 tiles need";
     return false;
   }
   const long tiles = static_cast<long>(width / 8) * (height / 8);
@@ -187,18 +225,19 @@ ColourRule RuleFromPalette(const std::array<Rgb, 4>& palette) {
 }
 
 // Every opaque pixel's colour by the rule; transparent pixels stay colour 0.
-bool ApplyRule(const RgbaImage& image, const ColourRule& rule, CharSet& set, int& tileCount,
-               std::string& fault) {
+bool ApplyRule(const RgbaImage& image, const ColourRule& rule, TileOrder order, CharSet& set,
+               int& tileCount, std::string& fault) {
   const uint8_t* pixels = image.pixels.data();
   CharSet result;
-  const int columns = image.width / 8;
-  tileCount = columns * (image.height / 8);
+  const TileLayout layout = {order, image.width / 8};
+  tileCount = layout.columns * (image.height / 8);
   uint32_t lastPacked = 0;
   PixelColor lastColour = -1;
   const auto seenEnd = rule.seen.begin() + static_cast<std::ptrdiff_t>(rule.seenCount);
   for (int c = 0; c < tileCount; ++c) {
-    const int left = 8 * (c % columns);
-    const int top = 8 * (c / columns);
+    int left = 0;
+    int top = 0;
+    TileOrigin(layout, c, left, top);
     for (int y = 0; y < 8; ++y) {
       const uint8_t* row = pixels + 4 * (static_cast<std::size_t>(top + y) * image.width + left);
       for (int x = 0; x < 8; ++x) {
@@ -213,7 +252,9 @@ bool ApplyRule(const RgbaImage& image, const ColourRule& rule, CharSet& set, int
           } else {
             const auto at = std::find(rule.seen.begin(), seenEnd, packed);
             if (at == seenEnd) {
-              fault = "has the colour " + HexColour(packed) + ", which is not in --palette";
+              fault = "pixel (" + std::to_string(left + x) + ", " + std::to_string(top + y) +
+                      ") is " + HexColour(packed).substr(1) +
+                      ", which is not one of the palette's four colours";
               return false;
             }
             lastColour = static_cast<PixelColor>(rule.firstColour + (at - rule.seen.begin()));
@@ -233,8 +274,8 @@ bool ApplyRule(const RgbaImage& image, const ColourRule& rule, CharSet& set, int
 }  // namespace
 
 bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>>& palette,
-                  CharSet& set, int& tileCount, std::string& fault) {
-  if (!CheckImageSize(image.width, image.height, fault)) {
+                  CharSet& set, int& tileCount, std::string& fault, TileOrder order) {
+  if (!CheckImageSize(image.width, image.height, fault, order)) {
     return false;
   }
   ColourRule rule;
@@ -243,7 +284,14 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
   } else if (!RuleFromImage(image, rule, fault)) {
     return false;
   }
-  return ApplyRule(image, rule, set, tileCount, fault);
+  return ApplyRule(image, rule, order, set, tileCount, fault);
+}
+
+int HexDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  ch = AsciiLower(ch);
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
 }
 
 bool CheckPaletteColoursDiffer(const std::array<Rgb, 4>& palette, std::string& fault) {
@@ -260,6 +308,14 @@ bool CheckPaletteColoursDiffer(const std::array<Rgb, 4>& palette, std::string& f
 }
 
 bool ParsePalette(std::string_view text, std::array<Rgb, 4>& palette) {
+  if (text == "grey") {
+    palette = kGreyPalette;
+    return true;
+  }
+  if (text == "gbstudio") {
+    palette = kGbStudioPalette;
+    return true;
+  }
   for (int k = 0; k < 4; ++k) {
     if (k > 0) {
       if (text.empty() || text[0] != ',') return false;
@@ -271,7 +327,7 @@ bool ParsePalette(std::string_view text, std::array<Rgb, 4>& palette) {
     if (text.size() < 6) return false;
     uint32_t packed = 0;
     for (int d = 0; d < 6; ++d) {
-      const int digit = HexDigit(text[d]);
+      const int digit = HexDigitValue(text[d]);
       if (digit < 0) return false;
       packed = (packed << 4) | static_cast<uint32_t>(digit);
     }

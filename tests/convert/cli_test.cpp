@@ -140,7 +140,8 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
       {{"in.qnl", "out.png", "--label", "x"}, "--label is only for a C or assembler output"},
       {{"in.qnl", "out.c", "--label", "9lives"},
        "--label: '9lives' is not a name (letters, digits and '_', not starting with a digit)"},
-      {{"in.qnl", "out.png", "--palette", "ffffff"}, "--palette is only for a PNG input"},
+      {{"in.qnl", "out.2bpp", "--palette", "ffffff"},
+       "--palette is only for a PNG input or output"},
       {{"in.png", "out.qnl", "--palette", "ffffff,aaaaaa,FFFFFF,000000"},
        "--palette: 'ffffff,aaaaaa,FFFFFF,000000' gives the colour #FFFFFF twice, as colours 0 "
        "and 2"},
