@@ -437,6 +437,8 @@ bool ReadInput(const std::string& in, Format from, const ConvertOptions& options
   }
   CharSet whole;
   int wholeCount = 0;
+  const std::string intoShown = ShownName(*line.into, false);
+  SetOutOfMemoryName(intoShown.c_str());
   if (!ReadSet(*line.into, Format::kSet, options, whole, wholeCount, fault)) {
     FileError(*line.into, false, fault);
     return false;

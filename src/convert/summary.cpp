@@ -91,7 +91,7 @@ std::string DescribeSet(const CharSet& set) {
   out += "colours used:" + colours + "\n";
   out += "first tile used: " + TileNumber(first) + "\n";
   out += "last tile used: " + TileNumber(last) + "\n";
-  out += std::string("fits 192 unique tiles: ") +
-         (unique <= kGbStudioBackgroundTiles ? "yes" : "no") + "\n";
+  out += "fits " + std::to_string(kGbStudioBackgroundTiles) +
+         " unique tiles: " + (unique <= kGbStudioBackgroundTiles ? "yes" : "no") + "\n";
   return out;
 }
