@@ -54,12 +54,24 @@ bool ReadPngForm(const std::string& path, const ConvertOptions& options, CharSet
   int width = 0;
   int height = 0;
   if (!ReadPngSize(data, bytes.size(), width, height, fault) ||
-      !CheckImageSize(width, height, fault)) {
+      !CheckImageSize(width, height, fault, options.order)) {
     return false;
   }
   RgbaImage image;
   return DecodePng(data, bytes.size(), image, fault) &&
-         SetFromImage(image, options.palette, set, tileCount, fault);
+         SetFromImage(image, options.palette, set, tileCount, fault, options.order);
+}
+
+// Without a palette, or with rgbgfx's greys, the PNG is 2-bit grey, as
+// small as the image can be; any other palette takes 8-bit colour.
+bool EncodePngForm(const CharSet& set, const ConvertOptions& options, std::string& png,
+                   std::string& fault) {
+  const GreyImage image = ImageFromTiles(set, {options.order, options.columns}, options.tiles);
+  if (!options.palette || *options.palette == kGreyPalette) {
+    return EncodeGreyPng(image, png, fault);
+  }
+  const std::vector<uint8_t> rgb = RgbFromImage(image, *options.palette);
+  return EncodeRgbPng(image.width, image.height, rgb.data(), png, fault);
 }
 
 // Writes the bytes to a temporary beside the target, for a CommitWrite to
@@ -98,7 +110,7 @@ bool WriteBytes(const std::string& path, const std::string& bytes, std::string& 
 // Both files are written whole before either is renamed; CommitPair has the
 // order of the renames.
 bool WriteCPair(const std::string& path, const std::string& label, const CharSet& set,
-                std::string& faultPath, std::string& fault) {
+                const TileRange& tiles, std::string& faultPath, std::string& fault) {
   const std::string headerPath = HeaderPathFor(path);
   PendingWrite header;
   PendingWrite source;
@@ -106,11 +118,11 @@ bool WriteCPair(const std::string& path, const std::string& label, const CharSet
   const TrackedWriteScope trackedSource(source);
 
   faultPath = headerPath;
-  if (!PrepareBytes(headerPath, FormatCHeader(label), header, fault)) {
+  if (!PrepareBytes(headerPath, FormatCHeader(label, tiles.count), header, fault)) {
     return false;
   }
   faultPath = path;
-  if (!PrepareBytes(path, FormatCSource(set, label, HeaderNameFor(path)), source, fault)) {
+  if (!PrepareBytes(path, FormatCSource(set, label, HeaderNameFor(path), tiles), source, fault)) {
     AbandonWrite(header);
     return false;
   }
@@ -186,16 +198,15 @@ bool WriteSet(const std::string& path, Format format, const ConvertOptions& opti
     case Format::kInclude:
       return WriteBytes(path, FormatIncludeFile(set), fault);
     case Format::kRaw:
-      return WriteBytes(path, FormatRawTiles(set), fault);
+      return WriteBytes(path, FormatRawTiles(set, options.tiles), fault);
     case Format::kPng: {
       std::string png;
-      return EncodeGreyPng(ImageFromSet(set, options.columns), png, fault) &&
-             WriteBytes(path, png, fault);
+      return EncodePngForm(set, options, png, fault) && WriteBytes(path, png, fault);
     }
     case Format::kC:
-      return WriteCPair(path, label, set, faultPath, fault);
+      return WriteCPair(path, label, set, options.tiles, faultPath, fault);
     case Format::kAsm:
-      return WriteBytes(path, FormatAsmSource(set, label), fault);
+      return WriteBytes(path, FormatAsmSource(set, label, options.tiles), fault);
   }
   return false;
 }

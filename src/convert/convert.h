@@ -11,9 +11,11 @@
 #include "convert/formats.h"
 
 struct ConvertOptions {
-  int columns = kDefaultColumns;              // PNG output
+  int columns = kDefaultColumns;              // PNG output: tiles, or 8x16 pairs, a row
   std::string label;                          // C and assembler output; empty: the form's default
-  std::optional<std::array<Rgb, 4>> palette;  // PNG input
+  std::optional<std::array<Rgb, 4>> palette;  // PNG input and output; none: the usual rules
+  TileOrder order = TileOrder::kRows;         // PNG input and output
+  TileRange tiles;                            // raw, PNG, C and assembler output
 };
 
 // A PNG of 256 tiles needs a few kilobytes; this leaves room for any

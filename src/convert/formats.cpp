@@ -117,6 +117,12 @@ void AppendHexByte(std::string& out, std::string_view prefix, uint8_t value) {
   out += kDigits[value & 15];
 }
 
+// "256 Game Boy tiles", "1 Game Boy tile": how the sources' first line
+// counts what they hold.
+std::string TileCountWords(int count) {
+  return std::to_string(count) + (count == 1 ? " Game Boy tile" : " Game Boy tiles");
+}
+
 }  // namespace
 
 std::optional<Format> FormatFromFileName(std::string_view path) {
@@ -188,8 +194,9 @@ bool ParseRawTiles(const uint8_t* data, std::size_t size, CharSet& set, int& til
   return true;
 }
 
-std::string FormatRawTiles(const CharSet& set) {
-  return std::string(reinterpret_cast<const char*>(set.bytes), kCharSetBytes);
+std::string FormatRawTiles(const CharSet& set, const TileRange& range) {
+  return std::string(reinterpret_cast<const char*>(set.bytes) + kCharBytes * range.first,
+                     static_cast<std::size_t>(kCharBytes) * range.count);
 }
 
 LabelFault CheckLabel(std::string_view text, Format format) {
@@ -240,17 +247,18 @@ std::string CIdentifierFromPath(std::string_view path) {
   return name;
 }
 
-std::string FormatCSource(const CharSet& set, std::string_view label, std::string_view headerName) {
+std::string FormatCSource(const CharSet& set, std::string_view label, std::string_view headerName,
+                          const TileRange& range) {
   std::string out;
   out.reserve(24000);
-  out += "/* 256 Game Boy tiles of 8x8 pixels, 2 bits a pixel, 16 bytes a tile,\n";
+  out += "/* " + TileCountWords(range.count) + " of 8x8 pixels, 2 bits a pixel, 16 bytes a tile,\n";
   out += "   as video memory holds them. Written by quarnel-convert. */\n";
   out += "#include \"";
   out += headerName;
   out += "\"\n\nconst unsigned char ";
   out += label;
-  out += "[4096] = {\n";
-  for (int c = 0; c < kCharCount; ++c) {
+  out += "[" + std::to_string(kCharBytes * range.count) + "] = {\n";
+  for (int c = range.first; c < range.first + range.count; ++c) {
     out += "  ";
     for (int k = 0; k < kCharBytes; ++k) {
       AppendHexByte(out, "0x", set.bytes[kCharBytes * c + k]);
@@ -262,13 +270,14 @@ std::string FormatCSource(const CharSet& set, std::string_view label, std::strin
   return out;
 }
 
-std::string FormatCHeader(std::string_view label) {
+std::string FormatCHeader(std::string_view label, int tileCount) {
   const std::string guard = "QUARNEL_TILES_" + std::string(label) + "_H";
   std::string out;
   out += "/* The tiles written by quarnel-convert beside this header. */\n";
   out += "#ifndef " + guard + "\n#define " + guard + "\n\n";
-  out += "#define " + std::string(label) + "_TILE_COUNT 256\n\n";
-  out += "extern const unsigned char " + std::string(label) + "[4096];\n\n";
+  out += "#define " + std::string(label) + "_TILE_COUNT " + std::to_string(tileCount) + "\n\n";
+  out += "extern const unsigned char " + std::string(label) + "[" +
+         std::to_string(kCharBytes * tileCount) + "];\n\n";
   out += "#endif\n";
   return out;
 }
@@ -305,14 +314,14 @@ bool IsIncludeName(std::string_view name) {
   return true;
 }
 
-std::string FormatAsmSource(const CharSet& set, std::string_view label) {
+std::string FormatAsmSource(const CharSet& set, std::string_view label, const TileRange& range) {
   std::string out;
   out.reserve(24000);
-  out += "; 256 Game Boy tiles of 8x8 pixels, 2 bits a pixel, 16 bytes a tile,\n";
+  out += "; " + TileCountWords(range.count) + " of 8x8 pixels, 2 bits a pixel, 16 bytes a tile,\n";
   out += "; as video memory holds them. Written by quarnel-convert.\n";
   out += label;
   out += ":\n";
-  for (int c = 0; c < kCharCount; ++c) {
+  for (int c = range.first; c < range.first + range.count; ++c) {
     out += "\tdb ";
     for (int k = 0; k < kCharBytes; ++k) {
       if (k > 0) out += ',';

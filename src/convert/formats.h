@@ -42,8 +42,8 @@ bool CanRead(Format format);
 // is left alone.
 bool ParseRawTiles(const uint8_t* data, std::size_t size, CharSet& set, int& tileCount,
                    std::string& fault);
-// Always all 256 tiles: 4,096 bytes.
-std::string FormatRawTiles(const CharSet& set);
+// The tiles of `range`, 16 bytes each: all 256 (4,096 bytes) by default.
+std::string FormatRawTiles(const CharSet& set, const TileRange& range = {});
 
 // --- Sources ------------------------------------------------------------
 
@@ -68,9 +68,13 @@ LabelFault CheckLabel(std::string_view text, Format format);
 // alone, or none, is "tiles".
 std::string CIdentifierFromPath(std::string_view path);
 
-// `headerName` is the file name the source includes its header by.
-std::string FormatCSource(const CharSet& set, std::string_view label, std::string_view headerName);
-std::string FormatCHeader(std::string_view label);
+// `headerName` is the file name the source includes its header by. The
+// array holds the tiles of `range`; each tile's comment gives its number in
+// the set.
+std::string FormatCSource(const CharSet& set, std::string_view label, std::string_view headerName,
+                          const TileRange& range = {});
+// `tileCount` is the number of tiles the source holds.
+std::string FormatCHeader(std::string_view label, int tileCount = kCharCount);
 // Where the header of a C source goes: the source's path with its ending
 // replaced by ".h" (or ".h" added when it has none).
 std::string HeaderPathFor(std::string_view sourcePath);
@@ -81,4 +85,6 @@ std::string HeaderNameFor(std::string_view sourcePath);
 // and bytes beyond ASCII are taken.
 bool IsIncludeName(std::string_view name);
 
-std::string FormatAsmSource(const CharSet& set, std::string_view label);
+// The tiles of `range`, each tile's comment giving its number in the set.
+std::string FormatAsmSource(const CharSet& set, std::string_view label,
+                            const TileRange& range = {});

@@ -9,57 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli_fixture.h"
 #include "png_fixtures.h"
 #include "support/file_test_support.h"
 
-#ifndef QUARNEL_CONVERT_BIN
-#error "QUARNEL_CONVERT_BIN must name the program under test"
-#endif
-
 namespace {
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char ch : text) {
-    quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  }
-  return quoted + "'";
-}
-
-class Cli : public TempDirTest {
- protected:
-  void TearDown() override {
-    std::remove((dir->Path() + ".out").c_str());
-    std::remove((dir->Path() + ".err").c_str());
-    TempDirTest::TearDown();
-  }
-
-  // Runs the program in the scratch directory.
-  Outcome Run(const std::vector<std::string>& args) {
-    const std::string& at = dir->Path();
-    std::string command = "cd " + ShellQuoted(at) + " && " + ShellQuoted(QUARNEL_CONVERT_BIN);
-    for (const std::string& arg : args) {
-      command += " " + ShellQuoted(arg);
-    }
-    command += " >" + ShellQuoted(at + ".out") + " 2>" + ShellQuoted(at + ".err") + " </dev/null";
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-    ReadWholeFile(at + ".out", outcome.out);
-    ReadWholeFile(at + ".err", outcome.err);
-    return outcome;
-  }
-
-  void Put(const std::string& name, const std::string& bytes) {
-    ASSERT_TRUE(WriteWholeFile(PathOf(name), bytes));
-  }
-};
 
 std::string FiveColourPng() {
   std::vector<uint8_t> rgba = FilledRgba(16, 16, {0, 0, 0});
@@ -140,7 +94,8 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTouchNothing) {
       {{"in.qnl", "out.png", "--label", "x"}, "--label is only for a C or assembler output"},
       {{"in.qnl", "out.c", "--label", "9lives"},
        "--label: '9lives' is not a name (letters, digits and '_', not starting with a digit)"},
-      {{"in.qnl", "out.png", "--palette", "ffffff"}, "--palette is only for a PNG input"},
+      {{"in.qnl", "out.2bpp", "--palette", "ffffff"},
+       "--palette is only for a PNG input or output"},
       {{"in.png", "out.qnl", "--palette", "ffffff,aaaaaa,FFFFFF,000000"},
        "--palette: 'ffffff,aaaaaa,FFFFFF,000000' gives the colour #FFFFFF twice, as colours 0 "
        "and 2"},

@@ -521,7 +521,7 @@ TEST(SetFromImageTest, PaletteSetsTheOrder) {
   PutRgba(image.pixels, 8, 3, 3, {0x12, 0x22, 0x33});
   const ReadImage stray = Read(image, palette);
   EXPECT_FALSE(stray.ok);
-  EXPECT_EQ(stray.fault, "has the colour #122233, which is not in --palette");
+  EXPECT_EQ(stray.fault, "pixel (3, 3) is 122233, which is not one of the palette's four colours");
 }
 
 TEST(SetFromImageTest, TilesGoRowByRow) {

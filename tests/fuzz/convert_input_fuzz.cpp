@@ -3,7 +3,8 @@
 // reader. None may crash, read out of bounds or take much memory (make fuzz
 // runs it under a malloc limit, so an allocation bomb fails the run); the
 // set file and raw tiles must be accepted exactly when their rules say so,
-// with exactly the file's bytes, and a refusal must say why.
+// with exactly the file's bytes, and a refusal must say why. A PNG is read
+// also as 8x16 sprites in a palette.
 #include <unistd.h>
 
 #include <cstdio>
@@ -70,5 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  // A PNG read as 8x16 pairs in a palette's colours: the same bounds, and a
+  // refusal that says why.
+  ConvertOptions sprites;
+  sprites.order = TileOrder::kPairs;
+  sprites.palette = kGbStudioPalette;
+  CharSet set;
+  int tileCount = -1;
+  std::string fault;
+  const bool ok = ReadSet(path, Format::kPng, sprites, set, tileCount, fault);
+  if (!ok && fault.empty()) std::abort();
+  if (ok && (tileCount < 2 || tileCount > kCharCount || tileCount % 2 != 0)) std::abort();
   return 0;
 }
