@@ -34,6 +34,7 @@
     files: document.getElementById("files"),
     note: document.getElementById("storage-note"),
     message: document.getElementById("message"),
+    hint: document.getElementById("hint"),
     skipped: document.getElementById("skipped"),
     skippedNote: document.getElementById("skipped-note"),
     upload: document.getElementById("upload-input"),
@@ -102,6 +103,7 @@
     style.top = top + "px";
     page.message.style.top =
         Math.min(top + (200 * scale) / ratio, page.screen.clientHeight - lineHeight) + "px";
+    page.hint.style.top = page.message.style.top;
   }
   window.addEventListener("resize", placeCanvas);
   document.addEventListener("fullscreenchange", placeCanvas);
@@ -150,6 +152,13 @@
     document.body.classList.add("pointer");
     clearTimeout(pointerTimer);
     pointerTimer = setTimeout(() => document.body.classList.remove("pointer"), 3000);
+  });
+
+  // The hint's link shows the panel, hidden or not, and keeps no focus
+  // either: Enter is the editor's.
+  document.getElementById("hint-link").addEventListener("click", event => {
+    page.panel.hidden = false;
+    event.currentTarget.blur();
   });
 
   document.getElementById("panel-toggle").addEventListener("click", () => {

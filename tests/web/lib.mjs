@@ -37,9 +37,16 @@ export function scratchDir(what) {
 // --- The server ----------------------------------------------------------------
 
 const kTypes = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".png": "image/png"};
+                ".png": "image/png", ".css": "text/css", ".webmanifest": "application/manifest+json"};
+
+// The strict policy every page is served with: no inline script or style,
+// nothing from elsewhere; the program's WebAssembly compiled, images from
+// the page, data: and blob: addresses (the downloads' links).
+export const kPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+                       "img-src 'self' data: blob:";
 
 // Serves each folder under its prefix ("/site/" -> dir); only GET of files.
+// Closing it drops the browser's open connections too, as a network gone.
 export async function serve(folders) {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://127.0.0.1");
@@ -53,12 +60,15 @@ export async function serve(folders) {
       return;
     }
     response.writeHead(200, {"Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
-                             "Cache-Control": "no-store"});
+                             "Cache-Control": "no-store", "Content-Security-Policy": kPolicy});
     fs.createReadStream(file).pipe(response);
   });
   await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
   return {server, base: `http://127.0.0.1:${server.address().port}`,
-          close: () => new Promise(resolve => server.close(resolve))};
+          close: () => new Promise(resolve => {
+            server.close(resolve);
+            server.closeAllConnections();
+          })};
 }
 
 // --- The browser -------------------------------------------------------------
