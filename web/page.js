@@ -2,7 +2,8 @@
 // --pre-js): the canvas's whole-number scale and the message line under it,
 // text mode and the restart, the files kept in the browser (IndexedDB, one
 // record per file) and their panel, the records the folder cannot hold, one
-// tab at a time owning the files (Web Locks), and the leave question.
+// tab at a time owning the files (Web Locks), the leave question, the
+// service worker's registration and the first keys' hint.
 // The editor's own state is asked of the program (_QuarnelHasUnsavedWork,
 // QuarnelNameToType); the canvas's pixels and the keys are the program's.
 // All of it is inside one function, so that no name of its own meets one
@@ -397,6 +398,28 @@
     // The program has shown its first frame and waits for a key: the panel,
     // two thousand rows at the most, comes after it.
     showFiles();
+    keepSiteOffline();
+  }
+
+  // --- Offline -------------------------------------------------------------------
+
+  // The site (not the single file, which has no manifest and no worker) is
+  // kept by its service worker (web/worker.js). Registered once the program
+  // runs, so that every file of this build is loaded: a new build the
+  // browser finds is then told to take over at once, to be shown by the
+  // next load, never under this one.
+  function keepSiteOffline() {
+    if (!navigator.serviceWorker || !document.querySelector('link[rel="manifest"]')) return;
+    const take = worker => {
+      if (worker && worker.state === "installed") worker.postMessage("take");
+    };
+    navigator.serviceWorker.register("worker.js").then(registration => {
+      take(registration.waiting);
+      registration.addEventListener("updatefound", () => {
+        const worker = registration.installing;
+        worker.addEventListener("statechange", () => take(worker));
+      });
+    }).catch(error => console.warn("The page is not kept for offline use: " + error));
   }
 
   function failed(error) {
