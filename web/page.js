@@ -36,6 +36,8 @@
     note: document.getElementById("storage-note"),
     message: document.getElementById("message"),
     hint: document.getElementById("hint"),
+    spoken: document.getElementById("spoken"),
+    spokenJoins: false,  // a sentence given now joins those since the last key
     skipped: document.getElementById("skipped"),
     skippedNote: document.getElementById("skipped-note"),
     upload: document.getElementById("upload-input"),
@@ -68,7 +70,20 @@
   function say(text) {
     page.message.textContent = text;
     page.message.title = text;  // the whole of a line cut at the screen's edge
+    page.spokenJoins = false;
+    speak(text);
   }
+
+  // The polite live region, for a screen reader: what the program says of
+  // its picture (Announce in pc.h: the status line's messages, the dialogs,
+  // the name being typed, where the cursor stands) and the message line.
+  // The sentences that answer one key are said together; the next key's
+  // replace them, and so does a message of the page's own.
+  function speak(text) {
+    page.spoken.textContent = page.spokenJoins ? page.spoken.textContent + " " + text : text;
+    page.spokenJoins = true;
+  }
+  Module["quarnelSay"] = speak;
 
   // --- The screen ------------------------------------------------------------
 
@@ -102,9 +117,12 @@
     style.left = devicePlace(Math.floor((width - 320 * scale) / 2), ratio) + "px";
     const top = devicePlace(Math.floor((height - 200 * scale) / 2), ratio);
     style.top = top + "px";
-    page.message.style.top =
-        Math.min(top + (200 * scale) / ratio, page.screen.clientHeight - lineHeight) + "px";
+    const below = top + (200 * scale) / ratio;
+    page.message.style.top = Math.min(below, page.screen.clientHeight - lineHeight) + "px";
+    // The hint never covers the picture: on a window too low for the line
+    // below it, only messages take the line.
     page.hint.style.top = page.message.style.top;
+    page.hint.classList.toggle("no-room", below > page.screen.clientHeight - lineHeight);
   }
   window.addEventListener("resize", placeCanvas);
   document.addEventListener("fullscreenchange", placeCanvas);
@@ -430,7 +448,9 @@
   // Once another tab owns the files, this tab's editor gets no more keys.
   // Registered before the program's own handler (on the same target and
   // phase), so it runs first.
+  // A key also ends what the live region says of the one before it.
   window.addEventListener("keydown", event => {
+    page.spokenJoins = false;
     if (!page.owner) event.stopImmediatePropagation();
   }, true);
 

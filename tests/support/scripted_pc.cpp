@@ -113,6 +113,8 @@ int64_t PcClockMs() { return gPc.clockMs; }
 
 void SetWindowTitle(const char* title) { gPc.windowTitle = title; }
 
+void Announce(const char* text) { gPc.spoken.emplace_back(text); }
+
 void SetPcFaultHandler(PcFaultHandler handler) { gPc.faultHandler = handler; }
 
 void SpeakerOn(int frequencyHz) { gPc.toneHz = frequencyHz; }

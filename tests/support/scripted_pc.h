@@ -53,9 +53,10 @@ struct ScriptedPcState {
   // Called at the start of every ReadKeyByte, before the byte is taken: the
   // moment the program waits for a key, e.g. to look at an open dialog.
   std::function<void()> onRead;
-  int64_t clockMs = 0;      // the PC's clock, PcClockMs
-  int64_t typingAtMs = 0;   // the moment of the next key pushed
-  std::string windowTitle;  // as last set
+  int64_t clockMs = 0;              // the PC's clock, PcClockMs
+  int64_t typingAtMs = 0;           // the moment of the next key pushed
+  std::string windowTitle;          // as last set
+  std::vector<std::string> spoken;  // each Announce, in order
   PcFaultHandler faultHandler = nullptr;
 };
 

@@ -1,7 +1,9 @@
 // The page as a visitor meets it: under the strict Content-Security-Policy
 // that lib.serve sends it runs and is styled with no violation reported; the
 // first keys are on the message line's place, seen in the first screenful at
-// a laptop's and a phone's size with no mouse move, with a link to the panel.
+// a laptop's and a phone's size with no mouse move, with a link to the panel;
+// Chromium's accessibility tree names the picture and holds, in a polite
+// live region, what the editor says after a move, an edit, a dialog, a save.
 import assert from "node:assert/strict";
 import {test} from "node:test";
 
@@ -114,6 +116,71 @@ test("the first keys and a link to the panel are seen at once, below the picture
       const waits = await lib.keyWaits(page);
       await lib.typeAndWait(page, "ArrowRight");
       assert.ok((await lib.keyWaits(page)) > waits);
+    });
+  } finally {
+    await context.close();
+  }
+});
+
+// The accessibility tree's polite live region, as a screen reader reads it,
+// and the canvas's node.
+async function accessible(page) {
+  const nodes = [];
+  const walk = node => {
+    nodes.push(node);
+    for (const child of node.children || []) walk(child);
+  };
+  walk(await page.accessibility.snapshot());
+  const live = nodes.filter(n => n.live === "polite");
+  assert.equal(live.length, 1, "one polite live region");
+  const text = (live[0].children || []).map(n => n.name).join("");
+  const images = nodes.filter(n => n.role === "image").map(n => n.name);
+  return {text, images};
+}
+
+test("a screen reader is told what the picture shows, through a polite live region", async t => {
+  const context = await shared.browser.createBrowserContext();
+  try {
+    const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
+    assert.deepEqual((await accessible(page)).images, ["Quarnel: the tile editor's screen"]);
+    // Keys, and what the live region says once the editor has answered the
+    // last of them. Character 0 is cleared first, so its colours follow from
+    // the keys alone.
+    const cases = [
+      ["a clear (an edit)", ["Delete"], "Cleared Char Under Cursor Character 0, dot 0, 0, Color 1."],
+      ["a move", ["ArrowRight"], "Character 0, dot 1, 0, Color 1."],
+      ["a dot set", ["3"], "Character 0, dot 1, 0, Color 3."],
+      ["a dot toggled", ["Space"], "Character 0, dot 1, 0, Color 2."],
+      ["a move down", ["ArrowDown"], "Character 0, dot 1, 1, Color 1."],
+      ["the save dialog", ["S"], '"Save" Requested... Enter File Name To Save. File: .QNL'],
+      ["a name typed", ["A"], "A.QNL"],
+      ["and edited", ["B", "Backspace"], "A.QNL"],
+      ["the save", ["Enter"], '"Save" Successful'],
+      ["the leave question", ["4", "Escape"], "Work Not Saved! Do you really want to exit? (Y/N)"],
+      ["its answer, then a move", ["n", "ArrowLeft"], "Character 0, dot 0, 1, Color 1."],
+    ];
+    for (const [name, keys, said] of cases) {
+      await t.test(name, async () => {
+        await lib.steps(page, keys);
+        assert.equal((await accessible(page)).text, said);
+      });
+    }
+    await t.test("the page's own message line is said too", async () => {
+      await page.click("#hint-link");
+      await page.waitForSelector('#files tr[data-name="A.QNL"]');
+      page.once("dialog", dialog => dialog.accept());
+      await page.click('#files tr[data-name="A.QNL"] button:nth-of-type(2)');
+      await page.waitForFunction(() => document.getElementById("message").textContent !== "",
+                                 {polling: 5, timeout: 5000});
+      assert.equal((await accessible(page)).text, "Deleted A.QNL.");
+    });
+    await t.test("nothing of it is seen", async () => {
+      const box = await page.$eval("#spoken", e => {
+        const r = e.getBoundingClientRect();
+        return {width: r.width, height: r.height, clip: getComputedStyle(e).clipPath};
+      });
+      assert.ok(box.width <= 1 && box.height <= 1, JSON.stringify(box));
+      assert.equal(box.clip, "inset(50%)");
     });
   } finally {
     await context.close();
