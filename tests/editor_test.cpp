@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "charset/undo.h"
 #include "screen/draw.h"
@@ -258,6 +260,67 @@ TEST_F(EditorLoop, EscWithUnsavedWorkAsksFirst) {
       "\x1b"
       "y");
   EXPECT_TRUE(gEditor.quit);
+}
+
+// What a screen reader is told (the PC's Announce) for one key: a move or an
+// edit says where the cursor stands and the dot's colour, after the status
+// line's message; other keys only their message, if any.
+struct SpokenCase {
+  const char* keys;  // bytes; "" for the extended key below
+  uint8_t scan;
+  bool shift;
+  std::vector<std::string> spoken;
+};
+
+TEST_F(EditorLoop, MovesAndEditsSayWhereTheCursorIsAndTheDotsColour) {
+  // Characters 65 and 66 blank, the cursor at dot (2, 4) of 65: every colour
+  // below follows from the keys alone.
+  std::memset(gEditor.charSet->bytes + 16 * 65, 0, 32);
+  gEditor.currentChar = 65;
+  gEditor.pixelX = 2;
+  gEditor.pixelY = 4;
+  const SpokenCase cases[] = {
+      {"", kScanRight, false, {"Character 65, dot 3, 4, Color 1."}},
+      {"3", 0, false, {"Character 65, dot 3, 4, Color 3."}},
+      {" ", 0, false, {"Character 65, dot 3, 4, Color 2."}},
+      {"n", 0, false, {"Negated Char Under Cursor", "Character 65, dot 3, 4, Color 3."}},
+      {"c", 0, false, {"Copied Char Under Cursor"}},
+      {"", kScanRight, true, {"Character 66, dot 3, 4, Color 1."}},
+      {"p", 0, false, {"Pasted Over Char Under Cursor", "Character 66, dot 3, 4, Color 3."}},
+      {"-", 0, false, {"Changed Sign", "Character 194, dot 3, 4, Color 3."}},
+      {"", kScanDel, false, {"Cleared Char Under Cursor", "Character 194, dot 3, 4, Color 1."}},
+      {"\b", 0, false, {"Undid Changes", "Character 194, dot 3, 4, Color 3."}},
+      // 194 holds 66's dots, so 193 holds 65's: Color 4 but for dot (3, 4).
+      {"", kScanDown, false, {"Character 194, dot 3, 5, Color 4."}},
+      {"", kScanLeft, true, {"Character 193, dot 3, 5, Color 4."}},
+      {"1", 0, false, {"Character 193, dot 3, 5, Color 1."}},
+      {"q", 0, false, {}},
+      {"", 59, false, {}},  // F1: no command
+  };
+  for (const SpokenCase& c : cases) {
+    gPc.spoken.clear();
+    if (c.keys[0] != '\0') {
+      Keys(c.keys);
+    } else {
+      Extended(c.scan, c.shift);
+    }
+    EXPECT_EQ(gPc.spoken, c.spoken)
+        << "key " << c.keys << +c.scan << (c.shift ? " with Shift" : "");
+  }
+}
+
+TEST_F(EditorLoop, DialogsSayTheirTitlePromptAndTheTypedName) {
+  gPc.spoken.clear();
+  Keys("SAB\b\x1b");
+  EXPECT_EQ(gPc.spoken, (std::vector<std::string>{
+                            "\"Save\" Requested...", "Enter File Name To Save. File: .QNL", "A.QNL",
+                            "AB.QNL", "A.QNL", "\"Save\" Failed Or Aborted"}));
+  gPc.spoken.clear();
+  Keys("4");
+  gPc.spoken.clear();
+  Keys("\x1bn");
+  EXPECT_EQ(gPc.spoken,
+            (std::vector<std::string>{"Work Not Saved! Do you really want to exit? (Y/N)"}));
 }
 
 TEST(EditorStartUp, WithoutADisplayEndsWithExitCodeOne) {

@@ -2,7 +2,8 @@
 // --pre-js): the canvas's whole-number scale and the message line under it,
 // text mode and the restart, the files kept in the browser (IndexedDB, one
 // record per file) and their panel, the records the folder cannot hold, one
-// tab at a time owning the files (Web Locks), and the leave question.
+// tab at a time owning the files (Web Locks), the leave question, the
+// service worker's registration and the first keys' hint.
 // The editor's own state is asked of the program (_QuarnelHasUnsavedWork,
 // QuarnelNameToType); the canvas's pixels and the keys are the program's.
 // All of it is inside one function, so that no name of its own meets one
@@ -34,6 +35,9 @@
     files: document.getElementById("files"),
     note: document.getElementById("storage-note"),
     message: document.getElementById("message"),
+    hint: document.getElementById("hint"),
+    spoken: document.getElementById("spoken"),
+    spokenJoins: false,  // a sentence given now joins those since the last key
     skipped: document.getElementById("skipped"),
     skippedNote: document.getElementById("skipped-note"),
     upload: document.getElementById("upload-input"),
@@ -66,7 +70,20 @@
   function say(text) {
     page.message.textContent = text;
     page.message.title = text;  // the whole of a line cut at the screen's edge
+    page.spokenJoins = false;
+    speak(text);
   }
+
+  // The polite live region, for a screen reader: what the program says of
+  // its picture (Announce in pc.h: the status line's messages, the dialogs,
+  // the name being typed, where the cursor stands) and the message line.
+  // The sentences that answer one key are said together; the next key's
+  // replace them, and so does a message of the page's own.
+  function speak(text) {
+    page.spoken.textContent = page.spokenJoins ? page.spoken.textContent + " " + text : text;
+    page.spokenJoins = true;
+  }
+  Module["quarnelSay"] = speak;
 
   // --- The screen ------------------------------------------------------------
 
@@ -100,8 +117,12 @@
     style.left = devicePlace(Math.floor((width - 320 * scale) / 2), ratio) + "px";
     const top = devicePlace(Math.floor((height - 200 * scale) / 2), ratio);
     style.top = top + "px";
-    page.message.style.top =
-        Math.min(top + (200 * scale) / ratio, page.screen.clientHeight - lineHeight) + "px";
+    const below = top + (200 * scale) / ratio;
+    page.message.style.top = Math.min(below, page.screen.clientHeight - lineHeight) + "px";
+    // The hint never covers the picture: on a window too low for the line
+    // below it, only messages take the line.
+    page.hint.style.top = page.message.style.top;
+    page.hint.classList.toggle("no-room", below > page.screen.clientHeight - lineHeight);
   }
   window.addEventListener("resize", placeCanvas);
   document.addEventListener("fullscreenchange", placeCanvas);
@@ -150,6 +171,13 @@
     document.body.classList.add("pointer");
     clearTimeout(pointerTimer);
     pointerTimer = setTimeout(() => document.body.classList.remove("pointer"), 3000);
+  });
+
+  // The hint's link shows the panel, hidden or not, and keeps no focus
+  // either: Enter is the editor's.
+  document.getElementById("hint-link").addEventListener("click", event => {
+    page.panel.hidden = false;
+    event.currentTarget.blur();
   });
 
   document.getElementById("panel-toggle").addEventListener("click", () => {
@@ -388,6 +416,28 @@
     // The program has shown its first frame and waits for a key: the panel,
     // two thousand rows at the most, comes after it.
     showFiles();
+    keepSiteOffline();
+  }
+
+  // --- Offline -------------------------------------------------------------------
+
+  // The site (not the single file, which has no manifest and no worker) is
+  // kept by its service worker (web/worker.js). Registered once the program
+  // runs, so that every file of this build is loaded: a new build the
+  // browser finds is then told to take over at once, to be shown by the
+  // next load, never under this one.
+  function keepSiteOffline() {
+    if (!navigator.serviceWorker || !document.querySelector('link[rel="manifest"]')) return;
+    const take = worker => {
+      if (worker && worker.state === "installed") worker.postMessage("take");
+    };
+    navigator.serviceWorker.register("worker.js").then(registration => {
+      take(registration.waiting);
+      registration.addEventListener("updatefound", () => {
+        const worker = registration.installing;
+        worker.addEventListener("statechange", () => take(worker));
+      });
+    }).catch(error => console.warn("The page is not kept for offline use: " + error));
   }
 
   function failed(error) {
@@ -398,7 +448,9 @@
   // Once another tab owns the files, this tab's editor gets no more keys.
   // Registered before the program's own handler (on the same target and
   // phase), so it runs first.
+  // A key also ends what the live region says of the one before it.
   window.addEventListener("keydown", event => {
+    page.spokenJoins = false;
     if (!page.owner) event.stopImmediatePropagation();
   }, true);
 

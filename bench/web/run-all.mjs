@@ -2,9 +2,10 @@
 // the first frame (fresh context, median of 20), the same and the JS heap
 // after garbage collection with the folder full (after 100 uploads of 1 MiB,
 // and with 2,027 set files), key event to the frame on the canvas (p99 over
-// 1,000 keys of each kind), script time while the editor waits 10 s, and the
-// size of the .wasm and the .js gzipped. Not a test: ctest never runs it
-// (`make bench-web` does).
+// 1,000 keys of each kind), script time while the editor waits 10 s, the
+// first frame from the service worker's cache with the server stopped, and
+// the size of the .wasm and the .js gzipped and of the whole site. Not a
+// test: ctest never runs it (`make bench-web` does).
 //
 //   node bench/web/run-all.mjs SITE_DIR [KEYS] [IDLE_SECONDS]
 import fs from "node:fs";
@@ -23,6 +24,16 @@ function quantile(values, q) {
   return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
 }
 const ms = v => v.toFixed(2);
+
+// Until the page's service worker has kept the site and is active.
+async function workerActive(page) {
+  await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    if (registration.active.state !== "activated") {
+      await new Promise(resolve => registration.active.addEventListener("statechange", resolve));
+    }
+  });
+}
 
 const server = await lib.serve({site});
 const url = `${server.base}/site/`;
@@ -138,12 +149,17 @@ rows.push([`key event to frame on the canvas, p99 over ${keyCount.toLocaleString
 {
   const context = await browser.createBrowserContext();
   const page = await lib.openPage(browser, url, {context});
+  // The first visit's service worker has kept the site (its events reach
+  // the page once): from then on the page only waits.
+  await workerActive(page);
   await lib.typeAndWait(page, "4");
   const session = await page.createCDPSession();
   await session.send("Performance.enable");
   const metric = async () => Object.fromEntries((await session.send("Performance.getMetrics")).metrics
                                                     .map(m => [m.name, m.value]));
-  await new Promise(resolve => setTimeout(resolve, 500));
+  // The edit's recovery copy is written a second after it (about 0.5 ms of
+  // script): the count starts once it is through.
+  await new Promise(resolve => setTimeout(resolve, 2000));
   const before = await metric();
   await new Promise(resolve => setTimeout(resolve, idleSeconds * 1000));
   const after = await metric();
@@ -155,6 +171,31 @@ rows.push([`key event to frame on the canvas, p99 over ${keyCount.toLocaleString
   await context.close();
 }
 
+// --- From the worker's cache, with no network ---------------------------------------
+// A context of its own and a server of its own: the first visit fills the
+// service worker's cache, then the server is stopped and the page loaded
+// again twenty times, every file from the cache.
+{
+  const own = await lib.serve({site});
+  const context = await browser.createBrowserContext();
+  const page = await lib.openPage(browser, `${own.base}/site/`, {context});
+  await workerActive(page);
+  await own.close();
+  const offline = [];
+  for (let i = 0; i < 20; ++i) {
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    if (!(await page.evaluate(() => navigator.serviceWorker.controller !== null))) {
+      throw new Error("the page did not come from its service worker");
+    }
+    offline.push(await page.evaluate(() => Module.quarnelShownAt));
+  }
+  await context.close();
+  rows.push(["navigation to first frame from the worker's cache, server stopped (median of 20)",
+             "under 100 ms",
+             `${ms(quantile(offline, 0.5))} ms (${ms(Math.min(...offline))} to ${ms(Math.max(...offline))})`]);
+}
+
 // --- Size ---------------------------------------------------------------------
 const gz = file => zlib.gzipSync(fs.readFileSync(path.join(site, file)), {level: 9}).length;
 const raw = file => fs.statSync(path.join(site, file)).size;
@@ -163,6 +204,12 @@ rows.push([".wasm + .js gzipped", "under 80 KB",
            `${(total / 1024).toFixed(1)} KB (wasm ${(gz("index.wasm") / 1024).toFixed(1)} KB of ` +
            `${(raw("index.wasm") / 1024).toFixed(1)} KB, js ${(gz("index.js") / 1024).toFixed(1)} KB of ` +
            `${(raw("index.js") / 1024).toFixed(1)} KB)`]);
+// Everything the service worker keeps: the site's folder, itself included.
+const siteFiles = fs.readdirSync(site).filter(name => fs.statSync(path.join(site, name)).isFile());
+const siteRaw = siteFiles.reduce((sum, name) => sum + raw(name), 0);
+const siteGz = siteFiles.reduce((sum, name) => sum + gz(name), 0);
+rows.push([`the whole site, ${siteFiles.length} files (${siteFiles.join(", ")})`, "",
+           `${(siteRaw / 1024).toFixed(1)} KB, ${(siteGz / 1024).toFixed(1)} KB gzipped`]);
 
 await browser.close();
 await server.close();

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/ascii.h"
 #include "dialogs/text_field.h"
 #include "pc/keys.h"
+#include "pc/pc.h"
 #include "screen/draw.h"
 
 namespace {
@@ -64,6 +66,8 @@ void AskFileName(std::string_view title, std::string& name) {
   const CoveredArea area = SaveArea(kFileBoxLeft, kFileBoxWidth);
   DrawBox(kFileBoxLeft, kFileBoxWidth, title);
   DrawText(40, kBodyRow, "File:", TextColor);
+  const std::string spoken = std::string(title) + ". File: " + name;
+  Announce(spoken.c_str());
   EditTextField(kFieldLeft, kBodyRow, name, kFileNameMaxLen);
   RestoreArea(area);
 }
@@ -75,6 +79,8 @@ bool AskYesNo(std::string_view title, std::string_view prompt) {
   const CoveredArea area = SaveArea(x, w);
   DrawBox(x, w, title);
   DrawText(160 - 4 * static_cast<int>(prompt.size()), kBodyRow, prompt, TextColor);
+  const std::string spoken = std::string(title) + " " + std::string(prompt);
+  Announce(spoken.c_str());
   DiscardWaitingKeys();
   uint8_t answer = 0;
   for (;;) {

@@ -3,6 +3,7 @@
 #include "dialogs/text_field.h"
 
 #include <cstdint>
+#include <string>
 
 #include "pc/keys.h"
 #include "pc/pc.h"
@@ -23,6 +24,9 @@ void Redraw(const Field& f, const std::string& text) {
   FillBox(f.x, f.y, 8 * f.maxLen, 8, BodyColor);
   DrawText(f.x, f.y, text, TextColor);
 }
+
+// The text as it now stands, for a screen reader: the picture shows it.
+void SayText(const std::string& text) { Announce(text.empty() ? "Empty" : text.c_str()); }
 
 void DrawCaret(const Field& f, int p) {
   for (int k = 0; k < 8; ++k) {
@@ -74,6 +78,7 @@ void EditTextField(int x, int y, std::string& text, int maxLen) {
       if (scan == kScanDel && p <= length) {
         text.erase(p - 1, 1);
         Redraw(f, text);
+        SayText(text);
       } else if (scan == kScanLeft && p > 1) {
         --p;
         Redraw(f, text);
@@ -87,6 +92,7 @@ void EditTextField(int x, int y, std::string& text, int maxLen) {
       if (length > 0 && p > 1) {
         text.erase(p - 2, 1);
         Redraw(f, text);
+        SayText(text);
         --p;
       } else {
         Beep();
@@ -94,6 +100,7 @@ void EditTextField(int x, int y, std::string& text, int maxLen) {
     } else if (IsFieldCharacter(key.code) && length < maxLen) {
       text.insert(text.begin() + (p - 1), static_cast<char>(key.code));
       Redraw(f, text);
+      SayText(text);
       ++p;
     } else {
       Beep();

@@ -79,6 +79,14 @@ void SpeakerOn(int frequencyHz);
 void WaitMs(int delayMs);
 void SpeakerOff();
 
+// --- Speech --------------------------------------------------------------
+
+// One sentence for a screen reader, where the PC has one (the page's polite
+// live region, which the picture on the canvas cannot be); the other PCs say
+// nothing. The text is copied. The sentences given in answer to one key are
+// said together.
+void Announce(const char* text);
+
 // --- The program's window and its end ---------------------------------------
 
 // The title of the program's window (the page's, in a browser), from now on:

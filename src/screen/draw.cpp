@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "pc/pc.h"
+
 DrawState gDraw;
 
 DrawState BindDrawing(uint8_t* screen, const uint8_t* font) {
@@ -84,6 +86,7 @@ void ShowStatus(std::string_view text) {
   std::memset(At(0, kStatusTop), BarColor, kScreenWidth * kBarRows);
   const std::string_view shown = text.substr(0, kStatusMaxChars);
   DrawText(160 - 4 * static_cast<int>(shown.size()), kStatusTop, shown, FrameColor);
+  Announce(std::string(shown).c_str());
 }
 
 void ShowFileName(std::string_view name) {

@@ -214,6 +214,41 @@ void KeyByte(uint8_t key) {
   }
 }
 
+// The keys after which the cursor's place is said: the moves and the edits.
+bool MovesOrEdits(const Key& key) {
+  if (key.Extended()) {
+    return key.scan == kScanUp || key.scan == kScanDown || key.scan == kScanLeft ||
+           key.scan == kScanRight || key.scan == kScanDel;
+  }
+  switch (AsciiUpper(key.code)) {
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case ' ':
+    case '5':
+    case 'N':
+    case '-':
+    case 'P':
+    case kKeyBackspace:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Where the cursor stands, for a screen reader, which has only the picture
+// otherwise: the character's number, the dot's column and row, and the dot's
+// colour as the keys 1 to 4 name it.
+void SayCursor() {
+  const PixelColor colour =
+      GetPixel(*gEditor.charSet, gEditor.currentChar, gEditor.pixelX, gEditor.pixelY);
+  char sentence[64];
+  std::snprintf(sentence, sizeof sentence, "Character %d, dot %d, %d, Color %d.",
+                gEditor.currentChar, gEditor.pixelX, gEditor.pixelY, colour + 1);
+  Announce(sentence);
+}
+
 void ReleaseSet() {
   delete gEditor.charSet;
   gEditor.charSet = nullptr;
@@ -285,6 +320,9 @@ void RunOneCommand() {
     KeyByte(AsciiUpper(key.code));
   }
   UpdateTitle();
+  if (MovesOrEdits(key)) {
+    SayCursor();
+  }
 }
 
 int ShutDown() {

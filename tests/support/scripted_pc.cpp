@@ -116,6 +116,8 @@ void SetWindowTitle(const char* title) {
   ++gPc.titleSets;
 }
 
+void Announce(const char* text) { gPc.spoken.emplace_back(text); }
+
 void SetPcFaultHandler(PcFaultHandler handler) { gPc.faultHandler = handler; }
 
 void SpeakerOn(int frequencyHz) { gPc.toneHz = frequencyHz; }

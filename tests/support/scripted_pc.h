@@ -57,6 +57,7 @@ struct ScriptedPcState {
   int64_t typingAtMs = 0;   // the moment of the next key pushed
   std::string windowTitle;  // as last set
   int titleSets = 0;        // calls of SetWindowTitle
+  std::vector<std::string> spoken;  // each Announce, in order
   PcFaultHandler faultHandler = nullptr;
 };
 

@@ -306,6 +306,10 @@ test("one tab at a time owns the folder; another takes over only when asked", as
     await second.waitForSelector("#elsewhere:not([hidden])");
     assert.equal(await second.evaluate(() => window.Module.quarnelWaiting), undefined,
                  "the second tab does not start the editor by itself");
+    // The offer tells where the other tab's unsaved work goes: its recovery copy.
+    const offer = (await second.$eval("#elsewhere", e => e.textContent)).replace(/\s+/g, " ");
+    assert.match(offer, /what is unsaved there is kept in its recovery copy/);
+    assert.doesNotMatch(offer, /lost/);
     await lib.steps(first, [...kEdits, ...kSaveTiles]);
     await second.click("#take-over");
     await lib.editorIdle(second, 0);

@@ -10,7 +10,8 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {after, before} from "node:test";
-import zlib from "node:zlib";
+
+import {decodePng as pngPixels} from "./png.mjs";
 
 let puppeteer;
 try {
@@ -37,10 +38,19 @@ export function scratchDir(what) {
 // --- The server ----------------------------------------------------------------
 
 const kTypes = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".png": "image/png"};
+                ".png": "image/png", ".css": "text/css", ".webmanifest": "application/manifest+json"};
+
+// The strict policy every page is served with: no inline script or style,
+// nothing from elsewhere; the program's WebAssembly compiled, images from
+// the page, data: and blob: addresses (the downloads' links).
+export const kPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+                       "img-src 'self' data: blob:";
 
 // Serves each folder under its prefix ("/site/" -> dir); only GET of files.
-export async function serve(folders) {
+// Closing it drops the browser's open connections too, as a network gone.
+// `policy` null sends none (the single file is all inline).
+export async function serve(folders, {policy = kPolicy} = {}) {
+  const headers = policy ? {"Content-Security-Policy": policy} : {};
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://127.0.0.1");
     const prefix = Object.keys(folders).find(p => url.pathname.startsWith(`/${p}/`));
@@ -53,12 +63,15 @@ export async function serve(folders) {
       return;
     }
     response.writeHead(200, {"Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
-                             "Cache-Control": "no-store"});
+                             "Cache-Control": "no-store", ...headers});
     fs.createReadStream(file).pipe(response);
   });
   await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
   return {server, base: `http://127.0.0.1:${server.address().port}`,
-          close: () => new Promise(resolve => server.close(resolve))};
+          close: () => new Promise(resolve => {
+            server.close(resolve);
+            server.closeAllConnections();
+          })};
 }
 
 // --- The browser -------------------------------------------------------------
@@ -362,45 +375,8 @@ export async function standardSetUp() {
 // A PNG screenshot's pixels (8-bit RGB or RGBA, not interlaced, as Chromium
 // writes them), as RGB.
 export function decodePng(png) {
-  assert.ok(png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), "not a PNG");
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  const data = [];
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString("latin1", at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === "IHDR") {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, "8 bits a channel");
-      assert.equal(body[12], 0, "not interlaced");
-      channels = {2: 3, 6: 4}[body[9]];
-      assert.ok(channels, `colour type ${body[9]}`);
-    } else if (type === "IDAT") {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
+  const {width, height, channels, pixels} = pngPixels(png);
   const rgb = Buffer.alloc(width * height * 3);
-  let previous = Buffer.alloc(stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= channels ? line[i - channels] : 0;
-      const b = previous[i];
-      const c = i >= channels ? previous[i - channels] : 0;
-      const p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
-                    : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
-      line[i] = (line[i] + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
-    }
-    for (let x = 0; x < width; ++x) line.copy(rgb, (y * width + x) * 3, x * channels, x * channels + 3);
-    previous = line;
-  }
+  for (let i = 0; i < width * height; ++i) pixels.copy(rgb, 3 * i, channels * i, channels * i + 3);
   return {width, height, rgb};
 }

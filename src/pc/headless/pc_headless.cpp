@@ -53,6 +53,8 @@ int64_t PcClockMs() {
 
 void SetWindowTitle(const char* /*title*/) {}
 
+void Announce(const char* /*text*/) {}
+
 void SetPcFaultHandler(PcFaultHandler /*handler*/) {}
 
 void SpeakerOn(int /*frequencyHz*/) {}

@@ -230,6 +230,9 @@ void SetTextMode() {
   gSdl.video.fullRedraw = true;
 }
 
+// The desktop's screen readers read no SDL window: nothing to tell.
+void Announce(const char* /*text*/) {}
+
 void SetWindowTitle(const char* title) {
   std::snprintf(gSdl.video.title, sizeof gSdl.video.title, "%s", title);
   if (gSdl.video.window != nullptr) SDL_SetWindowTitle(gSdl.video.window, gSdl.video.title);

@@ -37,6 +37,8 @@ EM_JS(void, FlipFullScreen, (), { Module["quarnelToggleFullScreen"](); });
 
 EM_JS(void, PutTitle, (const char* title), { document.title = UTF8ToString(title); });
 
+EM_JS(void, PutSpoken, (const char* text), { Module["quarnelSay"](UTF8ToString(text)); });
+
 uint32_t Rgba(const ShadeEntry& e) {
   const uint8_t bytes[4] = {Dac6To8(e.red), Dac6To8(e.green), Dac6To8(e.blue), 255};
   uint32_t value = 0;
@@ -110,6 +112,8 @@ void SetTextMode() {
 }
 
 void SetWindowTitle(const char* title) { web_pc::PutTitle(title); }
+
+void Announce(const char* text) { web_pc::PutSpoken(text); }
 
 // A page has no display connection to lose and no terminal to hang up.
 void SetPcFaultHandler(PcFaultHandler /*handler*/) {}
