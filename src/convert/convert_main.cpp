@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/message_text.h"
 #include "convert/bounded_io.h"
 #include "convert/convert.h"
@@ -422,7 +423,7 @@ bool ReadInput(const std::string& in, Format from, const ConvertOptions& options
                const CommandLine& line, CharSet& set, int& tileCount) {
   std::string fault;
   const std::string inShown = ShownName(in, false);
-  SetOutOfMemoryName(inShown.c_str());
+  const OutOfMemoryNameScope naming(inShown.c_str());
   if (!ReadSet(in, from, options, set, tileCount, fault)) {
     FileError(in, false, fault);
     return false;
@@ -438,7 +439,7 @@ bool ReadInput(const std::string& in, Format from, const ConvertOptions& options
   CharSet whole;
   int wholeCount = 0;
   const std::string intoShown = ShownName(*line.into, false);
-  SetOutOfMemoryName(intoShown.c_str());
+  const OutOfMemoryNameScope namingInto(intoShown.c_str());
   if (!ReadSet(*line.into, Format::kSet, options, whole, wholeCount, fault)) {
     FileError(*line.into, false, fault);
     return false;
@@ -471,14 +472,15 @@ int ConvertFiles(const std::string& in, const std::string& out, Format from, For
   if (!ReadInput(in, from, options, line, set, tileCount)) {
     return kExitBadFile;
   }
-  const std::string outShown = ShownName(out, true);
-  SetOutOfMemoryName(outShown.c_str());
-  std::string faultPath;
-  std::string fault;
-  if (!WriteSet(out, to, options, set, faultPath, fault)) {
-    return FileError(faultPath, true, fault);
+  {
+    const std::string outShown = ShownName(out, true);
+    const OutOfMemoryNameScope naming(outShown.c_str());
+    std::string faultPath;
+    std::string fault;
+    if (!WriteSet(out, to, options, set, faultPath, fault)) {
+      return FileError(faultPath, true, fault);
+    }
   }
-  SetOutOfMemoryName(nullptr);
   if (from != Format::kSet || line.into) {
     // The report goes where it cannot mix with the set written to standard
     // output.
@@ -511,7 +513,6 @@ int DescribeFile(const CommandLine& line) {
   if (!ReadInput(in, from, options, line, set, tileCount)) {
     return kExitBadFile;
   }
-  SetOutOfMemoryName(nullptr);
   std::fputs(DescribeSet(set).c_str(), stdout);
   return kExitDone;
 }

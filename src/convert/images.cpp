@@ -287,13 +287,6 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
   return ApplyRule(image, rule, order, set, tileCount, fault);
 }
 
-int HexDigitValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  ch = AsciiLower(ch);
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
-}
-
 bool CheckPaletteColoursDiffer(const std::array<Rgb, 4>& palette, std::string& fault) {
   for (std::size_t k = 1; k < palette.size(); ++k) {
     for (std::size_t m = 0; m < k; ++m) {

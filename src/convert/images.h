@@ -86,8 +86,6 @@ bool SetFromImage(const RgbaImage& image, const std::optional<std::array<Rgb, 4>
                   CharSet& set, int& tileCount, std::string& fault,
                   TileOrder order = TileOrder::kRows);
 
-// 0 to 15 for a hex digit in either case, -1 for any other character.
-int HexDigitValue(char ch);
 // "FFFFFF,AAAAAA,555555,000000", each colour optionally after a '#'; or a
 // name, "grey" or "gbstudio".
 bool ParsePalette(std::string_view text, std::array<Rgb, 4>& palette);

@@ -51,6 +51,13 @@ void InstallOutOfMemoryExit() { std::set_new_handler(OnOutOfMemory); }
 
 void SetOutOfMemoryName(const char* name) { gTempCleanup.outOfMemoryName = name; }
 
+OutOfMemoryNameScope::OutOfMemoryNameScope(const char* name)
+    : before(gTempCleanup.outOfMemoryName) {
+  SetOutOfMemoryName(name);
+}
+
+OutOfMemoryNameScope::~OutOfMemoryNameScope() { SetOutOfMemoryName(before); }
+
 void InstallTempCleanup() {
   struct sigaction action {};
   action.sa_handler = OnSignal;

@@ -29,6 +29,16 @@ void InstallOutOfMemoryExit();
 // The file the out-of-memory line names; null for none. The text must live
 // until it is replaced.
 void SetOutOfMemoryName(const char* name);
+// Names `name` in the out-of-memory line for as long as it is in scope, the
+// name before it again after: a name held by a local that goes is never left
+// behind.
+struct OutOfMemoryNameScope {
+  explicit OutOfMemoryNameScope(const char* name);
+  ~OutOfMemoryNameScope();
+  OutOfMemoryNameScope(const OutOfMemoryNameScope&) = delete;
+  OutOfMemoryNameScope& operator=(const OutOfMemoryNameScope&) = delete;
+  const char* before;
+};
 
 // Tracks a write for as long as it is in scope; declared after the
 // PendingWrite, so that it is untracked before the write is destroyed.

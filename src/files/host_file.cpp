@@ -194,8 +194,7 @@ bool FindTarget(const std::string& path, PendingWrite& pending, struct stat& exi
     return false;
   }
   if (made && IsFreshlyMade(reached)) {
-    unlink(pending.target.c_str());
-    return true;
+    return unlink(pending.target.c_str()) == 0;
   }
   existing = reached;
   pending.targetExisted = true;
@@ -217,8 +216,15 @@ bool RenameNoReplace(const char* from, const std::string& to) {
     return false;
   }
   if (link(from, to.c_str()) == 0) {
-    unlink(from);
-    return true;
+    if (unlink(from) == 0) {
+      return true;
+    }
+    // Two names for the one file: the claim is undone, and the temporary
+    // stays the caller's to remove.
+    const int savedErrno = errno;
+    unlink(to.c_str());
+    errno = savedErrno;
+    return false;
   }
   if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) {
     return false;
@@ -294,9 +300,28 @@ bool Keep(const PendingWrite& pending) {
   return keep == nullptr || keep(pending.target, pending.data, pending.size);
 }
 
+// The umask read without changing it where the kernel tells it: the
+// recovery copy's writer thread may make a file while the loop saves one,
+// and setting the mask to read it back would let the other make its file
+// with none for that moment.
 mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
+  mode_t mask = 0;
+  bool known = false;
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[128];
+    while (!known && std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned int value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        known = true;
+      }
+    }
+    std::fclose(status);
+  }
+  if (!known) {
+    mask = umask(0);
+    umask(mask);
+  }
   return 0666 & ~mask;
 }
 

@@ -11,7 +11,9 @@
 
 #include "support/scripted_pc.h"
 
-// The bytes of the plain keys the dialogs answer to, as the BIOS gives them.
+// The bytes of the plain keys the dialogs answer to, as the BIOS gives them:
+// written out here, so that the tests do not take the program's own names
+// for them on trust.
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBackspace = 8;

@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "pc/keys.h"
 
 namespace sdl_pc {
@@ -15,12 +17,15 @@ namespace sdl_pc {
 namespace {
 
 void OnSignal(int signal) {
+  // The interrupted code may be about to read errno for its own failure.
+  const int savedErrno = errno;
   // Before `signalled`: TakeSignal clears that first and reads this after.
   if (signal == SIGHUP) gSdl.signals.hungUp = 1;
   gSdl.signals.signalled = 1;
   const char byte = 0;
   // A full pipe already holds a wake-up; nothing else can go wrong here.
   [[maybe_unused]] const ssize_t n = write(gSdl.signals.pipe[1], &byte, 1);
+  errno = savedErrno;
 }
 
 }  // namespace
