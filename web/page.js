@@ -431,12 +431,14 @@
     const take = worker => {
       if (worker && worker.state === "installed") worker.postMessage("take");
     };
+    const watch = worker => {
+      if (worker) worker.addEventListener("statechange", () => take(worker));
+    };
     navigator.serviceWorker.register("worker.js").then(registration => {
       take(registration.waiting);
-      registration.addEventListener("updatefound", () => {
-        const worker = registration.installing;
-        worker.addEventListener("statechange", () => take(worker));
-      });
+      // An install may be under way already, begun while the program started.
+      watch(registration.installing);
+      registration.addEventListener("updatefound", () => watch(registration.installing));
     }).catch(error => console.warn("The page is not kept for offline use: " + error));
   }
 

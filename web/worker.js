@@ -15,7 +15,9 @@ const kBuild = "@QUARNEL_SITE_BUILD@";
 // Each file of the site, with the SHA-256 of its bytes.
 const kFiles = [
 @QUARNEL_SITE_FILES@];
-const kPrefix = "quarnel-site-";
+// Named for this copy of the site: another copy on the same origin (a
+// second folder) keeps caches of its own, which this one never deletes.
+const kPrefix = "quarnel-site-" + self.registration.scope + "-";
 const kCache = kPrefix + kBuild;
 const kNames = new Set(kFiles.map(file => file.name));
 
@@ -32,9 +34,12 @@ async function keepBuild() {
   for (const file of kFiles) {
     const response = await fetch(new Request(file.name, {cache: "reload"}));
     if (!response.ok) throw new Error(`${file.name}: ${response.status}`);
-    const digest = hex(await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer()));
+    const bytes = await response.arrayBuffer();
+    const digest = hex(await crypto.subtle.digest("SHA-256", bytes));
     if (digest !== file.sha256) throw new Error(`${file.name} is not the file of build ${kBuild}`);
-    await cache.put(file.name, response);
+    // Kept as a plain response: one a host reached by a redirect (index.html
+    // sent on to the folder's address) would be refused for a page load.
+    await cache.put(file.name, new Response(bytes, {status: 200, headers: response.headers}));
   }
 }
 
@@ -46,8 +51,13 @@ self.addEventListener("activate", event => {
       keys.filter(key => key.startsWith(kPrefix) && key !== kCache).map(key => caches.delete(key)))));
 });
 
+// Only where the page that asks is the site's one window: another tab may
+// still be loading its own build's files, which must not come from this one.
 self.addEventListener("message", event => {
-  if (event.data === "take") self.skipWaiting();
+  if (event.data !== "take") return;
+  event.waitUntil(self.clients.matchAll({includeUncontrolled: true}).then(windows => {
+    if (windows.length === 1 && windows[0].id === event.source.id) return self.skipWaiting();
+  }));
 });
 
 // The site's own files from the cache, the folder's address as its

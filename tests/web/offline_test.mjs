@@ -37,6 +37,9 @@ function buildOf(dir) {
 }
 
 const kSave = name => ["S", ...lib.typed(name), "Enter"];
+// The cache of a build of the site served at `url`: named for that copy of
+// the site and for the build.
+const cacheOf = (url, build) => `quarnel-site-${url}-${build}`;
 
 test("after one visit the page starts with the server gone, its files there", async () => {
   const {server, url, dir} = await servedCopy();
@@ -45,7 +48,7 @@ test("after one visit the page starts with the server gone, its files there", as
     const page = await lib.openPage(browser, url);
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null,
                  "the first visit comes from the network");
-    assert.deepEqual(await workerReady(page), [`quarnel-site-${buildOf(dir)}`]);
+    assert.deepEqual(await workerReady(page), [cacheOf(url, buildOf(dir))]);
     await lib.steps(page, ["4", ...kSave("AWAY")]);
     await server.close();
     await page.reload();
@@ -90,9 +93,8 @@ test("a new build is taken by the next load, not under the running editor, and s
     await lib.editorIdle(page, 0);
     assert.equal(await marked(), false, "the old build is shown");
     await page.evaluate(() => { window.sameDocument = true; });
-    await page.waitForFunction(build => caches.keys().then(keys => keys.length === 1 &&
-                                                                    keys[0] === `quarnel-site-${build}`),
-                               {polling: 50, timeout: 20000}, newBuild);
+    await page.waitForFunction(name => caches.keys().then(keys => keys.length === 1 && keys[0] === name),
+                               {polling: 50, timeout: 20000}, cacheOf(url, newBuild));
     // The running editor goes on as it was, on the page it started on.
     await lib.steps(page, ["ArrowRight", "3"]);
     assert.equal(await page.evaluate(() => window.sameDocument === true), true, "the page was not reloaded");
