@@ -535,9 +535,16 @@
   function showFiles() {
     if (!page.started) return;
     const rows = folderFiles().map(file => {
-      const row = panelRow([file.name, kCount.format(file.size) + " bytes"],
-                           [button("Download", () => download(file.name)),
-                            button("Delete", () => remove(file.name))]);
+      const buttons = [button("Download", () => download(file.name)),
+                       button("Delete", () => remove(file.name))];
+      // A set file downloads in each of the converter's forms, a button each:
+      // two downloads from one click would meet the browser's block.
+      if (isSetFile(file)) {
+        for (const ending of kFormEndings) {
+          buttons.push(button(ending, () => downloadForm(file.name, ending)));
+        }
+      }
+      const row = panelRow([file.name, kCount.format(file.size) + " bytes"], buttons);
       row.dataset.name = file.name;
       return row;
     });
@@ -616,29 +623,159 @@
     return folderFiles().reduce((sum, file) => sum + file.size, 0);
   }
 
+  // --- The converter's forms ------------------------------------------------------
+
+  // The program's converter code (web_main.cpp) takes its input from memory
+  // the page fills and answers in memory the page reads: a copy each way.
+  const kSetHeader = "game boy 8x8 character set image file.\r\n\x1a\0";
+  const kFormEndings = [".QNL", ".INC", ".png", ".2bpp", ".c", ".h", ".asm"];
+  const kRawName = /\.(2bpp|chr|bin)$/i;
+  const kPngName = /\.png$/i;
+
+  function formInput(bytes) {
+    HEAPU8.set(bytes, Module["_QuarnelFormInput"](bytes.length));
+  }
+
+  function formOutput() {
+    const at = Module["_QuarnelFormOutput"]();
+    return HEAPU8.slice(at, at + Module["_QuarnelFormOutputSize"]());
+  }
+
+  function formFault() {
+    return Module["UTF8ToString"](Module["_QuarnelFormFault"]());
+  }
+
+  function nameForForm(name) {
+    Module["stringToUTF8"](name, Module["_QuarnelNameBuffer"](), 1024);
+  }
+
+  // A file whose first bytes are the set file's header, letter case aside,
+  // as the editor reads one.
+  function isSetFile(file) {
+    if (file.size < kSetHeader.length) return false;
+    const stream = FS.open(kFolder + "/" + file.name, "r");
+    const head = new Uint8Array(kSetHeader.length);
+    try {
+      FS.read(stream, head, 0, head.length, 0);
+    } finally {
+      FS.close(stream);
+    }
+    return String.fromCharCode(...head).toLowerCase() === kSetHeader;
+  }
+
+  // The name the converted set file takes: the upload's, with .QNL for its
+  // ending.
+  function setNameFor(name) {
+    return name.replace(/\.[^.]*$/, "") + ".QNL";
+  }
+
+  // The PNG's pixels as the browser decodes them, its colour space and alpha
+  // left as stored, as 8-bit RGBA.
+  async function pngPixels(blob) {
+    const bitmap = await createImageBitmap(blob, {colorSpaceConversion: "none", premultiplyAlpha: "none"});
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext("2d", {willReadFrequently: true});
+    context.drawImage(bitmap, 0, 0);
+    bitmap.close();
+    return context.getImageData(0, 0, canvas.width, canvas.height);
+  }
+
+  // Raw tiles or a PNG made a set file by the converter's code: {bytes,
+  // count}, or {fault} in the converter's words. A PNG is checked by the
+  // converter's chunk walk before the browser decodes it; 16-bit samples and
+  // partly transparent pixels, which the browser may not give exactly as
+  // stored, are left to the desktop converter.
+  async function convertUpload(file, bytes) {
+    formInput(bytes);
+    let count;
+    if (kRawName.test(file.name)) {
+      count = Module["_QuarnelSetFromRaw"]();
+    } else {
+      if (!Module["_QuarnelCheckPng"]()) return {fault: formFault()};
+      const desktop = `convert it with quarnel-convert ${file.name} ${setNameFor(file.name)}`;
+      if (Module["_QuarnelPngBitDepth"]() === 16) {
+        return {fault: `has 16-bit samples, which the browser may round; ${desktop}`};
+      }
+      let image;
+      try {
+        image = await pngPixels(file);
+      } catch (e) {
+        return {fault: "is a PNG image the browser cannot decode"};
+      }
+      for (let i = 3; i < image.data.length; i += 4) {
+        if (image.data[i] !== 0 && image.data[i] !== 255) {
+          return {fault: `has partly transparent pixels, whose colours the browser may change; ${desktop}`};
+        }
+      }
+      formInput(image.data);
+      count = Module["_QuarnelSetFromPixels"](image.width, image.height);
+    }
+    return count < 0 ? {fault: formFault()} : {bytes: formOutput(), count: count};
+  }
+
+  // A set file downloaded in the form of the ending, with the converter's
+  // default options; a PNG's pixels come from the converter and the browser
+  // encodes them.
+  async function downloadForm(name, ending) {
+    formInput(FS.readFile(kFolder + "/" + name));
+    const target = name.replace(/\.[^.]*$/, "") + ending;
+    nameForForm(target);
+    if (Module["_QuarnelFormFromSet"]() < 0) {
+      say(`${name} is not downloaded as ${ending}: ${name}: ${formFault()}.`);
+      return;
+    }
+    const output = formOutput();
+    if (ending !== ".png") {
+      offerDownload(new Blob([output], {type: "application/octet-stream"}), target);
+      return;
+    }
+    const width = Module["_QuarnelFormImageWidth"]();
+    const height = output.length / 3 / width;
+    const rgba = new Uint8ClampedArray(width * height * 4);
+    for (let i = 0, j = 0; i < output.length; i += 3, j += 4) {
+      rgba[j] = output[i];
+      rgba[j + 1] = output[i + 1];
+      rgba[j + 2] = output[i + 2];
+      rgba[j + 3] = 255;
+    }
+    const canvas = new OffscreenCanvas(width, height);
+    canvas.getContext("2d").putImageData(new ImageData(rgba, width, height), 0, 0);
+    offerDownload(await canvas.convertToBlob({type: "image/png"}), target);
+  }
+
   // An uploaded file takes a name the editor's file-name box can type. Its
   // name and size are checked before anything is stored.
+  // Raw tiles and PNGs are kept as the set file they convert to.
   async function upload(file) {
     if (file.size > kMaxUploadBytes) {
       return file.name + " is not uploaded: it is larger than 1 MiB, and no set file is that large.";
     }
-    Module["stringToUTF8"](file.name, Module["_QuarnelNameBuffer"](), 1024);
+    let bytes = new Uint8Array(await file.arrayBuffer());
+    let converted = null;
+    if (kRawName.test(file.name) || kPngName.test(file.name)) {
+      converted = await convertUpload(file, bytes);
+      if (converted.fault) return `${file.name}: ${converted.fault}; it is not uploaded.`;
+      bytes = converted.bytes;
+    }
+    nameForForm(converted ? setNameFor(file.name) : file.name);
     const name = Module["UTF8ToString"](Module["_QuarnelNameToType"]());
     const unfit = unfitName(name);
     if (unfit) return `The file "${file.name}" is not uploaded: ${unfit}.`;
     const replaces = exists(name);
     const freed = replaces ? FS.stat(kFolder + "/" + name).size : 0;
-    if (folderBytes() - freed + file.size > kFolderBytes) {
+    if (folderBytes() - freed + bytes.length > kFolderBytes) {
       return `${file.name} is not uploaded: ${kFolderBound}.`;
     }
     if (replaces && !confirm("Replace " + name + " with the uploaded " + file.name + "?")) {
       return file.name + " is not uploaded.";
     }
-    const bytes = new Uint8Array(await file.arrayBuffer());
     if (!(await changeStored(store => store.put(bytes, name)))) {
       return file.name + " is not uploaded: the browser's storage refused it.";
     }
     FS.writeFile(kFolder + "/" + name, bytes);
+    if (converted) {
+      return `${file.name}: ${converted.count} ${converted.count === 1 ? "tile" : "tiles"} read, kept as ${name}`;
+    }
     return name === file.name ? "Uploaded " + name + "."
                               : "Uploaded " + file.name + " as " + name + ": type " + name +
                                     " to load it.";

@@ -171,7 +171,7 @@ bool ReadSet(const std::string& path, Format format, const ConvertOptions& optio
         return false;
       }
       if (longer) {
-        fault = "holds more than 256 tiles (4096 bytes)";
+        fault = kRawLongerThanSet;
         return false;
       }
       return ParseRawTiles(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), set,

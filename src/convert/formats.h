@@ -42,6 +42,8 @@ bool CanRead(Format format);
 // is left alone.
 bool ParseRawTiles(const uint8_t* data, std::size_t size, CharSet& set, int& tileCount,
                    std::string& fault);
+// The refusal of a raw file longer than a set, told before more of it is read.
+constexpr const char* kRawLongerThanSet = "holds more than 256 tiles (4096 bytes)";
 // The tiles of `range`, 16 bytes each: all 256 (4,096 bytes) by default.
 std::string FormatRawTiles(const CharSet& set, const TileRange& range = {});
 

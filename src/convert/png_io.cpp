@@ -5,6 +5,8 @@
 // interface for 2-bit greyscale.
 #include "convert/png_io.h"
 
+#include "convert/png_chunks.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -92,12 +94,6 @@ constexpr png_uint_32 kChunkCacheMax = 8;
 // After the last row libpng inflates only until it meets more data, and only
 // within the piece it was given: small pieces keep that short.
 constexpr std::size_t kPieceBytes = 4096;
-constexpr std::size_t kSignatureBytes = 8;
-constexpr std::size_t kChunkHeaderBytes = 8;  // length and type
-constexpr std::size_t kChunkCrcBytes = 4;
-constexpr uint32_t kIdat = 0x49444154;
-constexpr uint32_t kIend = 0x49454e44;
-constexpr uint32_t kTrns = 0x74524e53;
 
 // The ancillary chunks libpng knows but tRNS. None of them changes a pixel
 // as the converter reads it: colours are the stored samples, so the
@@ -273,42 +269,6 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 rowInPass, int passNumber
   ++context->rowsRead;
 }
 
-uint32_t BigEndian32(const uint8_t* bytes) {
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-         bytes[3];
-}
-
-// The chunk at `at`: its type and where it ends. False when the file ends
-// inside it.
-bool NextChunk(const uint8_t* data, std::size_t size, std::size_t at, uint32_t& type,
-               std::size_t& end) {
-  if (size - at < kChunkHeaderBytes) {
-    return false;
-  }
-  const uint64_t length = BigEndian32(data + at);
-  type = BigEndian32(data + at + 4);
-  if (length > size - at - kChunkHeaderBytes ||
-      size - at - kChunkHeaderBytes - length < kChunkCrcBytes) {
-    return false;
-  }
-  end = at + kChunkHeaderBytes + static_cast<std::size_t>(length) + kChunkCrcBytes;
-  return true;
-}
-
-// Whether libpng is given the chunk: it is one the image needs, or one
-// libpng must refuse (a critical chunk it does not know, a name that is no
-// chunk name). Any other is skipped unread, its checksum unchecked.
-bool ForLibpng(uint32_t type) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const uint32_t c = (type >> shift) & 0xff;
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
-      return true;
-    }
-  }
-  const bool ancillary = (type & 0x20000000) != 0;  // the first letter in lower case
-  return !ancillary || type == kTrns;
-}
-
 bool RowsDone(const ReadContext& context) {
   return context.imageStarted && context.rowsRead >= context.rowsExpected;
 }
@@ -329,16 +289,16 @@ bool Feed(png_structp png, png_infop info, const uint8_t* data, std::size_t size
   }
   // png_process_data only reads from its buffer.
   auto* bytes = const_cast<png_bytep>(data);
-  png_process_data(png, info, bytes, std::min(size, kSignatureBytes));
-  if (size < kSignatureBytes) {
+  png_process_data(png, info, bytes, std::min(size, kPngSignatureBytes));
+  if (size < kPngSignatureBytes) {
     SetReadFault(context, false, "cut short");
     return false;
   }
-  std::size_t at = kSignatureBytes;  // the next chunk
+  std::size_t at = kPngSignatureBytes;  // the next chunk
   uint32_t type = 0;
   std::size_t end = 0;
   if (context.image == nullptr) {
-    const bool whole = NextChunk(data, size, at, type, end);
+    const bool whole = NextPngChunk(data, size, at, type, end);
     if (whole) {
       png_process_data(png, info, bytes + at, end - at);
     } else {
@@ -349,8 +309,8 @@ bool Feed(png_structp png, png_infop info, const uint8_t* data, std::size_t size
   std::size_t fed = at;    // what is before this is libpng's, or skipped
   bool imageData = false;  // whether IDAT data waits in what is not
   for (;;) {
-    const bool whole = NextChunk(data, size, at, type, end);
-    const bool skipped = whole && !ForLibpng(type);
+    const bool whole = NextPngChunk(data, size, at, type, end);
+    const bool skipped = whole && !PngChunkForDecoder(type);
     if ((imageData || skipped) && at > fed) {
       png_process_data(png, info, bytes + fed, at - fed);
       fed = at;
@@ -365,7 +325,7 @@ bool Feed(png_structp png, png_infop info, const uint8_t* data, std::size_t size
     }
     if (skipped) {
       fed = end;
-    } else if (type == kIdat) {
+    } else if (type == kPngIdat) {
       imageData = true;
       while (end - fed >= kPieceBytes) {
         png_process_data(png, info, bytes + fed, kPieceBytes);
@@ -374,10 +334,10 @@ bool Feed(png_structp png, png_infop info, const uint8_t* data, std::size_t size
           return true;
         }
       }
-    } else if (end - fed >= kPieceBytes || type == kIend) {
+    } else if (end - fed >= kPieceBytes || type == kPngIend) {
       png_process_data(png, info, bytes + fed, end - fed);
       fed = end;
-      if (type == kIend) {
+      if (type == kPngIend) {
         SetReadFault(context, true, "its image data ends before its last row");
         return false;
       }

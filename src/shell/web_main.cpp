@@ -2,17 +2,59 @@
 // script asks of the editor: whether there is unsaved work (for the page's
 // leave question) and the name an uploaded file must take for the file-name
 // box to type it; and what it tells the editor: a recovery copy's commit
-// that the storage refused.
+// that the storage refused. And the converter's forms, for the page's file
+// panel: an upload of raw tiles or of a PNG's pixels made a set file, and a
+// set file made each form the converter writes, in the converter's own code.
 #include <emscripten.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/ascii.h"
+#include "convert/formats.h"
+#include "convert/images.h"
+#include "convert/png_chunks.h"
 
 #include "dialogs/dialogs.h"
+#include "files/export.h"
 #include "files/host_file.h"
+#include "files/set_file.h"
 #include "pc/web/pc_web_files.h"
 #include "shell/editor.h"
 #include "shell/recovery.h"
+
+namespace {
+
+// What the page and the converter's forms pass each other: the page writes
+// a file's bytes (or a PNG's pixels) into `input`, and reads the answer from
+// `output`, or the converter's reason from `fault`.
+struct WebForms {
+  std::vector<uint8_t> input;
+  std::string output;
+  std::string fault;
+  PngHeader png;
+  int imageWidth = 0;  // of the levels an image's output holds
+};
+WebForms gForms;
+
+// The answer to an upload: the set file for the tiles read, and how many.
+int KeepSet(bool ok, const CharSet& set, int tileCount) {
+  if (!ok) return -1;
+  gForms.output = FormatSetFile(set);
+  return tileCount;
+}
+
+bool EndsWith(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  const std::string_view tail = name.substr(name.size() - ending.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (AsciiLower(tail[i]) != AsciiLower(ending[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -45,6 +87,107 @@ EMSCRIPTEN_KEEPALIVE const char* QuarnelNameToType() {
 // The storage refused a recovery copy's commit, which the program did not
 // wait for (pc_web_files.h).
 EMSCRIPTEN_KEEPALIVE void QuarnelCopyRefused() { NoteRecoveryCommitRefused(); }
+
+// Room for `size` bytes from the page; it lasts until the next call.
+EMSCRIPTEN_KEEPALIVE uint8_t* QuarnelFormInput(int size) {
+  gForms.input.assign(static_cast<std::size_t>(size), 0);
+  return gForms.input.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* QuarnelFormOutput() { return gForms.output.data(); }
+EMSCRIPTEN_KEEPALIVE int QuarnelFormOutputSize() { return static_cast<int>(gForms.output.size()); }
+EMSCRIPTEN_KEEPALIVE const char* QuarnelFormFault() { return gForms.fault.c_str(); }
+EMSCRIPTEN_KEEPALIVE int QuarnelFormImageWidth() { return gForms.imageWidth; }
+
+// The input as raw tiles: the number of tiles, the set file in the output;
+// or -1 with the reason.
+EMSCRIPTEN_KEEPALIVE int QuarnelSetFromRaw() {
+  if (gForms.input.size() > kCharSetBytes) {
+    gForms.fault = kRawLongerThanSet;
+    return -1;
+  }
+  CharSet set;
+  int tileCount = 0;
+  const bool ok =
+      ParseRawTiles(gForms.input.data(), gForms.input.size(), set, tileCount, gForms.fault);
+  return KeepSet(ok, set, tileCount);
+}
+
+// The input as a set file: 256, the set file itself in the output; or -1
+// with the editor's reason.
+EMSCRIPTEN_KEEPALIVE int QuarnelSetFromSetFile() {
+  CharSet set;
+  const SetFileFault verdict = ParseSetFile(gForms.input.data(), gForms.input.size(), set);
+  if (verdict != SetFileFault::kNone) {
+    gForms.fault = DescribeSetFileFault(verdict, gForms.input.size());
+    return -1;
+  }
+  return KeepSet(true, set, kCharCount);
+}
+
+// The input's chunks checked as the converter checks a PNG, and its size as
+// a set's: 1, or 0 with the reason. The header's facts then answer below.
+EMSCRIPTEN_KEEPALIVE int QuarnelCheckPng() {
+  return CheckPngChunks(gForms.input.data(), gForms.input.size(), gForms.png, gForms.fault) &&
+                 CheckImageSize(gForms.png.width, gForms.png.height, gForms.fault)
+             ? 1
+             : 0;
+}
+EMSCRIPTEN_KEEPALIVE int QuarnelPngBitDepth() { return gForms.png.bitDepth; }
+
+// The input as the RGBA pixels of an image of this size: the tiles by the
+// converter's colour rules, as QuarnelSetFromRaw answers.
+EMSCRIPTEN_KEEPALIVE int QuarnelSetFromPixels(int width, int height) {
+  RgbaImage image{width, height, std::move(gForms.input)};
+  gForms.input = {};
+  CharSet set;
+  int tileCount = 0;
+  const bool ok = SetFromImage(image, std::nullopt, set, tileCount, gForms.fault);
+  return KeepSet(ok, set, tileCount);
+}
+
+// The input as a set file, written in the form the name in the name buffer
+// ends in, with the converter's default options: the output's size, or -1
+// with the reason. A .h is the header of the .c of the same name; a .png
+// comes as 8-bit RGB pixels, QuarnelFormImageWidth a row, for the page to
+// encode.
+EMSCRIPTEN_KEEPALIVE int QuarnelFormFromSet() {
+  if (QuarnelSetFromSetFile() < 0) return -1;
+  CharSet set;
+  ParseSetFile(gForms.input.data(), gForms.input.size(), set);
+  const std::string name = QuarnelNameBuffer();
+  const std::optional<Format> format = FormatFromFileName(name);
+  if (EndsWith(name, ".h")) {
+    gForms.output = FormatCHeader(CIdentifierFromPath(name));
+  } else if (!format) {
+    gForms.fault = "names no form the converter writes";
+    return -1;
+  } else {
+    switch (*format) {
+      case Format::kSet:
+        break;  // the set file itself, already in the output
+      case Format::kInclude:
+        gForms.output = FormatIncludeFile(set);
+        break;
+      case Format::kRaw:
+        gForms.output = FormatRawTiles(set);
+        break;
+      case Format::kPng: {
+        const GreyImage image = ImageFromSet(set, kDefaultColumns);
+        const std::vector<uint8_t> rgb = RgbFromImage(image, kGreyPalette);
+        gForms.output.assign(rgb.begin(), rgb.end());
+        gForms.imageWidth = image.width;
+        break;
+      }
+      case Format::kC:
+        gForms.output = FormatCSource(set, CIdentifierFromPath(name), HeaderNameFor(name));
+        break;
+      case Format::kAsm:
+        gForms.output = FormatAsmSource(set, kDefaultAsmLabel);
+        break;
+    }
+  }
+  return static_cast<int>(gForms.output.size());
+}
 
 }  // extern "C"
 

@@ -78,18 +78,7 @@ function answerNext(page, accept) {
   });
 }
 
-// The page's reply, on its message line, which other replies share: it is
-// cleared first.
-async function upload(page, file) {
-  await page.$eval("#message", m => { m.textContent = ""; });
-  const input = await page.$("#upload-input");
-  await input.uploadFile(file);
-  await page.waitForFunction(() => document.getElementById("message").textContent !== "",
-                             {polling: 5});
-  const message = await page.$eval("#message", m => m.textContent);
-  await page.$eval("#message", m => { m.textContent = ""; });
-  return message;
-}
+const upload = lib.upload;
 
 test("a save survives a reload and a browser restart, and loads as it was saved", async () => {
   // A reload starts the editor afresh, as an exit and a new start do.
@@ -563,15 +552,15 @@ test("uploads fill the folder to 8 MiB and no further; a save passes the bound",
   const refused = name => `${name} is not uploaded: the folder holds at most 8 MiB; delete files to make room.`;
   await withPage(async page => {
     // Exactly 8 MiB is within the bound.
-    for (let i = 0; i < 8; ++i) assert.equal(await upload(page, file(`F${i}.BIN`, mib, i)), `Uploaded F${i}.BIN.`);
-    assert.equal(await upload(page, file("ONE.BIN", 1, 0)), refused("ONE.BIN"));
+    for (let i = 0; i < 8; ++i) assert.equal(await upload(page, file(`F${i}.DAT`, mib, i)), `Uploaded F${i}.DAT.`);
+    assert.equal(await upload(page, file("ONE.DAT", 1, 0)), refused("ONE.DAT"));
     // A file replaced gives its room to the new one.
     const asked = answerNext(page, true);
-    assert.equal(await upload(page, file("F0.BIN", mib, 9)), "Uploaded F0.BIN.");
+    assert.equal(await upload(page, file("F0.DAT", mib, 9)), "Uploaded F0.DAT.");
     await asked;
-    assert.equal(await upload(page, file("F8.BIN", mib, 8)), refused("F8.BIN"));
+    assert.equal(await upload(page, file("F8.DAT", mib, 8)), refused("F8.DAT"));
     assert.deepEqual(await lib.storedKeys(page),
-                     ["F0.BIN", "F1.BIN", "F2.BIN", "F3.BIN", "F4.BIN", "F5.BIN", "F6.BIN", "F7.BIN"]);
+                     ["F0.DAT", "F1.DAT", "F2.DAT", "F3.DAT", "F4.DAT", "F5.DAT", "F6.DAT", "F7.DAT"]);
 
     // The user's own work is not bounded.
     await lib.steps(page, [...kEdits, ...kSaveTiles]);
@@ -580,10 +569,10 @@ test("uploads fill the folder to 8 MiB and no further; a save passes the bound",
 
     // Room made by a Delete takes an upload again.
     const deleted = answerNext(page, true);
-    await (await panelButton(page, "F1.BIN", "Delete")).click();
+    await (await panelButton(page, "F1.DAT", "Delete")).click();
     await deleted;
     await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 8, {polling: 5});
-    assert.equal(await upload(page, file("F8.BIN", mib - 4138, 8)), "Uploaded F8.BIN.");
-    assert.equal(await upload(page, file("ONE.BIN", 1, 0)), refused("ONE.BIN"));
+    assert.equal(await upload(page, file("F8.DAT", mib - 4138, 8)), "Uploaded F8.DAT.");
+    assert.equal(await upload(page, file("ONE.DAT", 1, 0)), refused("ONE.DAT"));
   });
 });

@@ -365,6 +365,19 @@ export function expected(keys, dir) {
   };
 }
 
+// Uploads a file through the panel; the page's reply, on its message line,
+// which other replies share: it is cleared first.
+export async function upload(page, file) {
+  await page.$eval("#message", m => { m.textContent = ""; });
+  const input = await page.$("#upload-input");
+  await input.uploadFile(file);
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "",
+                             {polling: 5});
+  const message = await page.$eval("#message", m => m.textContent);
+  await page.$eval("#message", m => { m.textContent = ""; });
+  return message;
+}
+
 // The page's server and one browser for all the tests of a file: started
 // before its first test and closed after its last. Its fields are set by the
 // time the tests run.
