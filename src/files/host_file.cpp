@@ -64,13 +64,18 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The kernel's own link to an open descriptor's file.
+struct FdLink {
+  explicit FdLink(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
+  char text[32];
+};
+
 // Where a file opened by descriptor lives, as the kernel found it: the name
 // at the end of the links it followed, not one pieced together from them.
 bool KernelPathOf(int fd, std::string& path) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const FdLink link(fd);
   char text[PATH_MAX];
-  const ssize_t n = readlink(link, text, sizeof text);
+  const ssize_t n = readlink(link.text, text, sizeof text);
   if (n <= 0 || n == static_cast<ssize_t>(sizeof text)) {
     if (n >= 0) {
       errno = ENAMETOOLONG;
@@ -118,9 +123,7 @@ bool TargetAtName(const std::string& path, PendingWrite& pending, struct stat& e
 // the permission on that very file, so that nothing swapped in at the name
 // since (a device, say) is ever opened.
 bool OpensForWriting(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const int probe = open(link, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int probe = open(FdLink(fd).text, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (probe < 0) {
     return false;
   }

@@ -340,7 +340,7 @@ bool EnterFolderOf(const std::string& file, std::string& baseName) {
   const std::size_t slash = file.rfind('/');
   baseName = slash == std::string::npos ? file : file.substr(slash + 1);
   if (slash == std::string::npos) return true;
-  const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+  const std::string folder = DirectoryOf(file);
   if (chdir(folder.c_str()) != 0) {
     const int savedErrno = errno;  // before the escaping allocates
     std::fprintf(stderr, "Quarnel: cannot enter the folder %s: %s\n", PrintableText(folder).c_str(),
