@@ -112,18 +112,6 @@ EMSCRIPTEN_KEEPALIVE int QuarnelSetFromRaw() {
   return KeepSet(ok, set, tileCount);
 }
 
-// The input as a set file: 256, the set file itself in the output; or -1
-// with the editor's reason.
-EMSCRIPTEN_KEEPALIVE int QuarnelSetFromSetFile() {
-  CharSet set;
-  const SetFileFault verdict = ParseSetFile(gForms.input.data(), gForms.input.size(), set);
-  if (verdict != SetFileFault::kNone) {
-    gForms.fault = DescribeSetFileFault(verdict, gForms.input.size());
-    return -1;
-  }
-  return KeepSet(true, set, kCharCount);
-}
-
 // The input's chunks checked as the converter checks a PNG, and its size as
 // a set's: 1, or 0 with the reason. The header's facts then answer below.
 EMSCRIPTEN_KEEPALIVE int QuarnelCheckPng() {
@@ -151,9 +139,12 @@ EMSCRIPTEN_KEEPALIVE int QuarnelSetFromPixels(int width, int height) {
 // comes as 8-bit RGB pixels, QuarnelFormImageWidth a row, for the page to
 // encode.
 EMSCRIPTEN_KEEPALIVE int QuarnelFormFromSet() {
-  if (QuarnelSetFromSetFile() < 0) return -1;
   CharSet set;
-  ParseSetFile(gForms.input.data(), gForms.input.size(), set);
+  const SetFileFault verdict = ParseSetFile(gForms.input.data(), gForms.input.size(), set);
+  if (verdict != SetFileFault::kNone) {
+    gForms.fault = DescribeSetFileFault(verdict, gForms.input.size());
+    return -1;
+  }
   const std::string name = QuarnelNameBuffer();
   const std::optional<Format> format = FormatFromFileName(name);
   if (EndsWith(name, ".h")) {
@@ -164,7 +155,8 @@ EMSCRIPTEN_KEEPALIVE int QuarnelFormFromSet() {
   } else {
     switch (*format) {
       case Format::kSet:
-        break;  // the set file itself, already in the output
+        gForms.output = FormatSetFile(set);
+        break;
       case Format::kInclude:
         gForms.output = FormatIncludeFile(set);
         break;
