@@ -8,6 +8,7 @@ bool PushKeyBytes(KeyRing& ring, const uint8_t* bytes, int count) {
     ring.bytes[(ring.keyHead + ring.keyCount) % kKeyRingBytes] = bytes[i];
     ++ring.keyCount;
   }
+  ring.bytesIn += static_cast<uint64_t>(count);
   return true;
 }
 
@@ -15,9 +16,13 @@ uint8_t PopKeyByte(KeyRing& ring) {
   const uint8_t byte = ring.bytes[ring.keyHead];
   ring.keyHead = (ring.keyHead + 1) % kKeyRingBytes;
   --ring.keyCount;
+  ++ring.bytesOut;
   return byte;
 }
 
 bool KeyRingEmpty(const KeyRing& ring) { return ring.keyCount == 0; }
 
-void ClearKeyRing(KeyRing& ring) { ring.keyCount = 0; }
+void ClearKeyRing(KeyRing& ring) {
+  ring.bytesOut += static_cast<uint64_t>(ring.keyCount);
+  ring.keyCount = 0;
+}

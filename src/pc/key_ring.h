@@ -12,6 +12,11 @@ struct KeyRing {
   uint8_t bytes[kKeyRingBytes] = {};
   int keyHead = 0;   // the oldest byte
   int keyCount = 0;  // bytes queued from keyHead on, wrapping
+  // Every byte ever queued and ever taken (or cleared), so that what is
+  // queued beside the keys (the pointer's events) knows which key bytes
+  // came before it.
+  uint64_t bytesIn = 0;
+  uint64_t bytesOut = 0;
 };
 
 // Queues the count bytes of one press; a press that does not fit whole is

@@ -9,16 +9,26 @@ namespace {
 
 KeyWaitTask gKeyWaitTask;
 
-void RunDueTasks() {
+// `wait` is WaitForKeyUntil or WaitForInputUntil: what ends the wait early.
+void RunDueTasks(bool (*wait)(int64_t)) {
   if (gKeyWaitTask.dueAtMs == nullptr) {
     return;
   }
   for (int64_t due = gKeyWaitTask.dueAtMs(); due != kNeverDue; due = gKeyWaitTask.dueAtMs()) {
-    if (PcClockMs() < due && WaitForKeyUntil(due)) {
+    if (PcClockMs() < due && wait(due)) {
       return;
     }
     gKeyWaitTask.run();
   }
+}
+
+Key ReadKeyBytes() {
+  Key key;
+  key.code = ReadKeyByte();
+  if (key.code == 0) {
+    key.scan = ReadKeyByte();
+  }
+  return key;
 }
 
 }  // namespace
@@ -26,13 +36,19 @@ void RunDueTasks() {
 void SetKeyWaitTask(KeyWaitTask task) { gKeyWaitTask = task; }
 
 Key ReadKey() {
-  RunDueTasks();
-  Key key;
-  key.code = ReadKeyByte();
-  if (key.code == 0) {
-    key.scan = ReadKeyByte();
-  }
+  RunDueTasks(WaitForKeyUntil);
+  const Key key = ReadKeyBytes();
+  DropPointerEventsBeforeLastKey();
   return key;
+}
+
+Input ReadInput() {
+  RunDueTasks(WaitForInputUntil);
+  WaitForInputUntil(kNeverDue);
+  Input input;
+  input.isPointer = TakePointerEvent(input.pointer);
+  if (!input.isPointer) input.key = ReadKeyBytes();
+  return input;
 }
 
 void DiscardWaitingKeys() {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "pc/pc.h"
+
 // Character codes.
 constexpr uint8_t kKeyBackspace = 8;
 constexpr uint8_t kKeyTab = 9;
@@ -37,8 +39,20 @@ struct Key {
 };
 
 // Waits for a key and reads all of it, running the key-wait task whenever it
-// falls due meanwhile.
+// falls due meanwhile. What the pointer did before the key is thrown away:
+// the readers of keys alone (the dialogs) keep none of it for later.
 Key ReadKey();
+
+// One thing the user did: a whole key, or one pointer event.
+struct Input {
+  bool isPointer = false;
+  Key key;               // when !isPointer
+  PointerEvent pointer;  // when isPointer
+};
+
+// Waits for a key or a pointer event and reads the one that happened first,
+// running the key-wait task as ReadKey does. The command loop's reader.
+Input ReadInput();
 
 // Work that falls due while the program waits for keys (the recovery copy of
 // unsaved work). `dueAtMs` says when it is next due on PcClockMs(), or

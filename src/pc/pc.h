@@ -67,6 +67,48 @@ bool ShiftHeld();
 // out. A deadline already past only looks.
 bool WaitForKeyUntil(int64_t deadlineMs);
 
+// --- Pointer -------------------------------------------------------------
+
+// The mouse (in the page also a touch or a pen), in screen pixels of the
+// 320x200 picture, mapped through the same whole-scale placement as the
+// picture: a position on the bars around it, or outside the window, is off
+// the picture. Pointer events come beside the key bytes, in their own queue,
+// never through the keyboard buffer; the two are read in the order they
+// happened (TakePointerEvent).
+enum class PointerAction : uint8_t { kMove, kPress, kRelease, kWheel };
+enum class PointerButton : uint8_t { kNone, kLeft, kMiddle, kRight };
+constexpr int16_t kOffPicture = -1;
+
+struct PointerEvent {
+  PointerAction action = PointerAction::kMove;
+  PointerButton button = PointerButton::kNone;  // a press's or a release's
+  int16_t x = kOffPicture;                      // 0..319, or kOffPicture
+  int16_t y = kOffPicture;                      // 0..199, or kOffPicture
+  // A wheel event's whole notches, positive toward the user (down); the PC
+  // adds up smooth deltas and sends a notch once it is whole.
+  int16_t notches = 0;
+};
+
+// Takes the oldest waiting pointer event, when it happened before every key
+// byte now waiting; false otherwise (the key bytes come first). Never waits.
+bool TakePointerEvent(PointerEvent& event);
+
+// Throws away the pointer events that happened before the last key byte
+// read: a dialog reads keys only, and what the pointer did meanwhile is not
+// kept for later.
+void DropPointerEventsBeforeLastKey();
+
+// WaitForKeyUntil for a key byte or a pointer event, whichever comes first;
+// the frame is shown as there. True when one is waiting.
+bool WaitForInputUntil(int64_t deadlineMs);
+
+// The pointer's image over the picture, from now on: a square of 5x5 screen
+// pixels at the picture's scale, a one-pixel frame of palette entry
+// `frameIndex` around 3x3 pixels of entry `fillIndex`, its hot spot the
+// centre. Over the bars it is the system's arrow. PCs with no pointer, or
+// whose pointer shows no image (touch), keep it for nothing.
+void SetPointerImage(uint8_t frameIndex, uint8_t fillIndex);
+
 // --- Time ----------------------------------------------------------------
 
 // Milliseconds on a clock that only goes forward, from an arbitrary start;

@@ -313,7 +313,9 @@ bool StartUp(int& exitCode) {
 
 void RunOneCommand() {
   ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY);
-  const Key key = ReadKey();
+  const Input input = ReadInput();
+  if (input.isPointer) return;
+  const Key key = input.key;
   if (key.Extended()) {
     ExtendedKey(key.scan);
   } else {

@@ -111,6 +111,18 @@ bool WaitForKeyUntil(int64_t deadlineMs) {
 
 int64_t PcClockMs() { return gPc.clockMs; }
 
+bool TakePointerEvent(PointerEvent& /*event*/) { return false; }
+
+void DropPointerEventsBeforeLastKey() {}
+
+// With no deadline the next key is typed when the program reads it, as in
+// ReadKeyByte, whose clock and onRead are then the key's.
+bool WaitForInputUntil(int64_t deadlineMs) {
+  return deadlineMs == kNeverDue || WaitForKeyUntil(deadlineMs);
+}
+
+void SetPointerImage(uint8_t /*frameIndex*/, uint8_t /*fillIndex*/) {}
+
 void SetWindowTitle(const char* title) {
   gPc.windowTitle = title;
   ++gPc.titleSets;

@@ -45,6 +45,15 @@ bool ShiftHeld() { return false; }
 // The Esc that every read answers is always waiting.
 bool WaitForKeyUntil(int64_t /*deadlineMs*/) { return true; }
 
+// No pointer: nothing comes but the Esc.
+bool TakePointerEvent(PointerEvent& /*event*/) { return false; }
+
+void DropPointerEventsBeforeLastKey() {}
+
+bool WaitForInputUntil(int64_t /*deadlineMs*/) { return true; }
+
+void SetPointerImage(uint8_t /*frameIndex*/, uint8_t /*fillIndex*/) {}
+
 int64_t PcClockMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -94,3 +94,12 @@ bool ShiftHeld() {
   SDL_PumpEvents();
   return (SDL_GetModState() & KMOD_SHIFT) != 0;
 }
+
+// The pointer is not yet taken from SDL's events: nothing comes but keys.
+bool TakePointerEvent(PointerEvent& /*event*/) { return false; }
+
+void DropPointerEventsBeforeLastKey() {}
+
+bool WaitForInputUntil(int64_t deadlineMs) { return WaitForKeyUntil(deadlineMs); }
+
+void SetPointerImage(uint8_t /*frameIndex*/, uint8_t /*fillIndex*/) {}

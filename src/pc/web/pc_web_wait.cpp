@@ -105,3 +105,14 @@ void WaitMs(int delayMs) {
   web_pc::Show();
   if (delayMs > 0) web_pc::AwaitTime(delayMs);
 }
+
+// --- Pointer -------------------------------------------------------------
+
+// The page's pointer is not yet taken: nothing comes but keys.
+bool TakePointerEvent(PointerEvent& /*event*/) { return false; }
+
+void DropPointerEventsBeforeLastKey() {}
+
+bool WaitForInputUntil(int64_t deadlineMs) { return WaitForKeyUntil(deadlineMs); }
+
+void SetPointerImage(uint8_t /*frameIndex*/, uint8_t /*fillIndex*/) {}
