@@ -55,11 +55,11 @@ void Beep() {
   SpeakerOff();
 }
 
-void EditTextField(int x, int y, std::string& text, int maxLen) {
-  const Field f{x, y, maxLen};
-  DrawFrame(x - 1, y - 1, 8 * maxLen + 2, 10, FrameColor);
-  DrawText(x, y, text, TextColor);
-  DiscardWaitingKeys();
+namespace {
+
+// The field's loop, between the PC's SetTextEntry(true) and (false).
+void EditOpenField(const Field& f, std::string& text) {
+  const int maxLen = f.maxLen;
   int p = 1;
   for (;;) {
     DrawCaret(f, p);
@@ -109,4 +109,16 @@ void EditTextField(int x, int y, std::string& text, int maxLen) {
       RestoreFrameColumn(f);
     }
   }
+}
+
+}  // namespace
+
+void EditTextField(int x, int y, std::string& text, int maxLen) {
+  const Field f{x, y, maxLen};
+  DrawFrame(x - 1, y - 1, 8 * maxLen + 2, 10, FrameColor);
+  DrawText(x, y, text, TextColor);
+  DiscardWaitingKeys();
+  SetTextEntry(true);
+  EditOpenField(f, text);
+  SetTextEntry(false);
 }

@@ -109,6 +109,12 @@ bool WaitForInputUntil(int64_t deadlineMs);
 // whose pointer shows no image (touch), keep it for nothing.
 void SetPointerImage(uint8_t frameIndex, uint8_t fillIndex);
 
+// Whether the program is now reading typed text (the file-name box) rather
+// than command keys. A PC whose keyboard may be the system's on-screen one
+// (the page on a touch screen) brings it up while this holds; the others do
+// nothing.
+void SetTextEntry(bool open);
+
 // --- Time ----------------------------------------------------------------
 
 // Milliseconds on a clock that only goes forward, from an arbitrary start;

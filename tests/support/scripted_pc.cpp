@@ -123,6 +123,8 @@ bool WaitForInputUntil(int64_t deadlineMs) {
 
 void SetPointerImage(uint8_t /*frameIndex*/, uint8_t /*fillIndex*/) {}
 
+void SetTextEntry(bool /*open*/) {}
+
 void SetWindowTitle(const char* title) {
   gPc.windowTitle = title;
   ++gPc.titleSets;

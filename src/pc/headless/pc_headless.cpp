@@ -54,6 +54,8 @@ bool WaitForInputUntil(int64_t /*deadlineMs*/) { return true; }
 
 void SetPointerImage(uint8_t /*frameIndex*/, uint8_t /*fillIndex*/) {}
 
+void SetTextEntry(bool /*open*/) {}
+
 int64_t PcClockMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

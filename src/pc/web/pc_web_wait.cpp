@@ -116,3 +116,5 @@ void DropPointerEventsBeforeLastKey() {}
 bool WaitForInputUntil(int64_t deadlineMs) { return WaitForKeyUntil(deadlineMs); }
 
 void SetPointerImage(uint8_t /*frameIndex*/, uint8_t /*fillIndex*/) {}
+
+void SetTextEntry(bool /*open*/) {}
