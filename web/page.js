@@ -37,7 +37,7 @@
     message: document.getElementById("message"),
     hint: document.getElementById("hint"),
     spoken: document.getElementById("spoken"),
-    spokenJoins: false,  // a sentence given now joins those since the last key
+    spokenJoins: false,  // a sentence given now joins those since the program last took a key
     skipped: document.getElementById("skipped"),
     skippedNote: document.getElementById("skipped-note"),
     upload: document.getElementById("upload-input"),
@@ -78,12 +78,16 @@
   // its picture (Announce in pc.h: the status line's messages, the dialogs,
   // the name being typed, where the cursor stands) and the message line.
   // The sentences that answer one key are said together; the next key's
-  // replace them, and so does a message of the page's own.
+  // replace them, and so does a message of the page's own. A key ends the
+  // join when the program takes it (pc_web_wait.cpp), not when it is
+  // pressed: one typed ahead, while the program still answers the one before
+  // (a beep, a save), must not cut that answer in two.
   function speak(text) {
     page.spoken.textContent = page.spokenJoins ? page.spoken.textContent + " " + text : text;
     page.spokenJoins = true;
   }
   Module["quarnelSay"] = speak;
+  Module["quarnelInputTaken"] = () => { page.spokenJoins = false; };
 
   // --- The screen ------------------------------------------------------------
 
@@ -450,9 +454,7 @@
   // Once another tab owns the files, this tab's editor gets no more keys.
   // Registered before the program's own handler (on the same target and
   // phase), so it runs first.
-  // A key also ends what the live region says of the one before it.
   window.addEventListener("keydown", event => {
-    page.spokenJoins = false;
     if (!page.owner) event.stopImmediatePropagation();
   }, true);
 

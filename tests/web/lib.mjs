@@ -273,6 +273,30 @@ function encodeStored(value) {
   return Buffer.isBuffer(value) ? {bytes: value.toString("base64")} : value;
 }
 
+// Put in the page before its script: while `quarnelHold` is set, the news
+// that a change of the storage was committed is held back until
+// `quarnelRelease()`, as a slow disk would hold back the commit itself.
+export const kHoldCommits = `(() => {
+  window.quarnelHeld = [];
+  window.quarnelHold = false;
+  const property = Object.getOwnPropertyDescriptor(IDBTransaction.prototype, "oncomplete");
+  Object.defineProperty(IDBTransaction.prototype, "oncomplete", {
+    configurable: true,
+    get() { return property.get.call(this); },
+    set(handler) {
+      const readwrite = this.mode === "readwrite";
+      property.set.call(this, event => {
+        if (window.quarnelHold && readwrite) window.quarnelHeld.push(() => handler(event));
+        else handler(event);
+      });
+    },
+  });
+  window.quarnelRelease = () => {
+    window.quarnelHold = false;
+    for (const done of window.quarnelHeld.splice(0)) done();
+  };
+})()`;
+
 // --- The picture -------------------------------------------------------------
 
 export function readPalette(file) {
