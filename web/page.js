@@ -37,7 +37,7 @@
     message: document.getElementById("message"),
     hint: document.getElementById("hint"),
     spoken: document.getElementById("spoken"),
-    spokenJoins: false,  // a sentence given now joins those since the last key
+    spokenJoins: false,  // a sentence given now joins those since the program last took a key
     skipped: document.getElementById("skipped"),
     skippedNote: document.getElementById("skipped-note"),
     upload: document.getElementById("upload-input"),
@@ -78,12 +78,16 @@
   // its picture (Announce in pc.h: the status line's messages, the dialogs,
   // the name being typed, where the cursor stands) and the message line.
   // The sentences that answer one key are said together; the next key's
-  // replace them, and so does a message of the page's own.
+  // replace them, and so does a message of the page's own. A key ends the
+  // join when the program takes it (pc_web_wait.cpp), not when it is
+  // pressed: one typed ahead, while the program still answers the one before
+  // (a beep, a save), must not cut that answer in two.
   function speak(text) {
     page.spoken.textContent = page.spokenJoins ? page.spoken.textContent + " " + text : text;
     page.spokenJoins = true;
   }
   Module["quarnelSay"] = speak;
+  Module["quarnelInputTaken"] = () => { page.spokenJoins = false; };
 
   // --- The screen ------------------------------------------------------------
 
@@ -450,9 +454,7 @@
   // Once another tab owns the files, this tab's editor gets no more keys.
   // Registered before the program's own handler (on the same target and
   // phase), so it runs first.
-  // A key also ends what the live region says of the one before it.
   window.addEventListener("keydown", event => {
-    page.spokenJoins = false;
     if (!page.owner) event.stopImmediatePropagation();
   }, true);
 
@@ -539,7 +541,7 @@
                        button("Delete", () => remove(file.name))];
       // A set file downloads in each of the converter's forms, a button each:
       // two downloads from one click would meet the browser's block.
-      if (isSetFile(file)) {
+      if (!setFileFault(file.name, fileStart(file))) {
         for (const ending of kFormEndings) {
           buttons.push(button(ending, () => downloadForm(file.name, ending)));
         }
@@ -627,7 +629,6 @@
 
   // The program's converter code (web_main.cpp) takes its input from memory
   // the page fills and answers in memory the page reads: a copy each way.
-  const kSetHeader = "game boy 8x8 character set image file.\r\n\x1a\0";
   const kFormEndings = [".QNL", ".INC", ".png", ".2bpp", ".c", ".h", ".asm"];
   const kRawName = /\.(2bpp|chr|bin)$/i;
   const kPngName = /\.png$/i;
@@ -649,18 +650,25 @@
     Module["stringToUTF8"](name, Module["_QuarnelNameBuffer"](), 1024);
   }
 
-  // A file whose first bytes are the set file's header, letter case aside,
-  // as the editor reads one.
-  function isSetFile(file) {
-    if (file.size < kSetHeader.length) return false;
+  // Why the bytes are no set file, in the converter's words, or "" for a
+  // set file: the check is the editor's own parser, the one its load and the
+  // converter use (web_main.cpp). The name words the reason only.
+  function setFileFault(name, bytes) {
+    formInput(bytes);
+    nameForForm(name);
+    return Module["_QuarnelCheckSetFile"]() ? "" : formFault();
+  }
+
+  // As much of a file in the folder as the set file parser reads: a file of
+  // a megabyte is not copied whole for each redraw of the panel.
+  function fileStart(file) {
+    const start = new Uint8Array(Math.min(file.size, Module["_QuarnelSetFileBytes"]()));
     const stream = FS.open(kFolder + "/" + file.name, "r");
-    const head = new Uint8Array(kSetHeader.length);
     try {
-      FS.read(stream, head, 0, head.length, 0);
+      return start.subarray(0, FS.read(stream, start, 0, start.length, 0));
     } finally {
       FS.close(stream);
     }
-    return String.fromCharCode(...head).toLowerCase() === kSetHeader;
   }
 
   // The name the converted set file takes: the upload's, with .QNL for its
@@ -744,8 +752,11 @@
   }
 
   // An uploaded file takes a name the editor's file-name box can type. Its
-  // name and size are checked before anything is stored.
-  // Raw tiles and PNGs are kept as the set file they convert to.
+  // bytes, name and size are checked before anything is stored.
+  // Raw tiles and PNGs are kept as the set file they convert to; anything
+  // else must be a set file, as L loads one, or it is refused with the
+  // converter's reason. So an include file is refused too: nothing in the
+  // page reads one, and its set file's .INC button makes it again.
   async function upload(file) {
     if (file.size > kMaxUploadBytes) {
       return file.name + " is not uploaded: it is larger than 1 MiB, and no set file is that large.";
@@ -756,6 +767,9 @@
       converted = await convertUpload(file, bytes);
       if (converted.fault) return `${file.name}: ${converted.fault}; it is not uploaded.`;
       bytes = converted.bytes;
+    } else {
+      const fault = setFileFault(file.name, bytes);
+      if (fault) return `${file.name}: ${fault}; it is not uploaded.`;
     }
     nameForForm(converted ? setNameFor(file.name) : file.name);
     const name = Module["UTF8ToString"](Module["_QuarnelNameToType"]());

@@ -57,9 +57,10 @@ rows.push(["navigation to first frame, fresh context (median of 20)", "under 150
 // Filled once in a context of its own, then loaded again ten times: the first
 // frame as above, and the JS heap (performance.memory, which counts the
 // files' bytes) after the protocol's garbage collection. Two ways to fill
-// it: 100 uploads of 1 MiB through the page's file input, of which the bound
-// takes 8, and 2,027 set files of 4,138 bytes (8 MiB) put in the storage
-// directly, as that many uploads or saves would leave them.
+// it: 100 uploads of 1 MiB through the page's file input (set files, the
+// bytes past the set's ignored: the page refuses any other file), of which
+// the bound takes 8, and 2,027 set files of 4,138 bytes (8 MiB) put in the
+// storage directly, as that many uploads or saves would leave them.
 async function fullFolder(what, fill) {
   const context = await browser.createBrowserContext();
   const page = await lib.openPage(browser, url, {context});
@@ -87,18 +88,18 @@ await fullFolder("100 uploads of 1 MiB", async page => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "quarnel-bench-uploads-"));
   const files = [];
   for (let i = 0; i < 100; ++i) {
-    files.push(path.join(dir, `F${i}.BIN`));
-    fs.writeFileSync(files[i], Buffer.alloc(1024 * 1024, i));
+    files.push(path.join(dir, `F${i}.QNL`));
+    fs.writeFileSync(files[i], lib.setFile(i, 1024 * 1024));
   }
   await (await page.$("#upload-input")).uploadFile(...files);
-  await page.waitForFunction(() => document.getElementById("message").textContent.includes("F99.BIN"),
+  await page.waitForFunction(() => document.getElementById("message").textContent.includes("F99.QNL"),
                              {polling: 50, timeout: 120000});
   fs.rmSync(dir, {recursive: true});
 });
 await fullFolder("2,027 set files", async page => {
   for (let i = 0; i < 2027; i += 200) {
     const records = [];
-    for (let k = i; k < Math.min(2027, i + 200); ++k) records.push([`S${k}.QNL`, Buffer.alloc(4138, k)]);
+    for (let k = i; k < Math.min(2027, i + 200); ++k) records.push([`S${k}.QNL`, lib.setFile(k)]);
     await lib.putStored(page, records);
   }
 });

@@ -184,7 +184,7 @@ bool ReadSet(const std::string& path, Format format, const ConvertOptions& optio
     case Format::kAsm:
       break;
   }
-  fault = std::string(FormatTitle(format)) + " can only be written";
+  fault = WrittenOnlyFault(format);
   return false;
 }
 

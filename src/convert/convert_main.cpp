@@ -295,8 +295,7 @@ bool ResolveInputFormat(const std::string& in, const std::optional<Format>& give
                         std::string& error) {
   if (!ResolveFormat(in, given, "--from", from, error)) return false;
   if (!CanRead(from)) {
-    error = std::string("'") + PrintableText(in) + "': " + FormatTitle(from) +
-            " can only be written, not read";
+    error = "'" + PrintableText(in) + "': " + WrittenOnlyFault(from);
     return false;
   }
   return true;

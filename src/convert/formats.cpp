@@ -174,6 +174,10 @@ bool CanRead(Format format) {
   return format == Format::kSet || format == Format::kRaw || format == Format::kPng;
 }
 
+std::string WrittenOnlyFault(Format format) {
+  return std::string(FormatTitle(format)) + " can only be written, not read";
+}
+
 bool ParseRawTiles(const uint8_t* data, std::size_t size, CharSet& set, int& tileCount,
                    std::string& fault) {
   if (size == 0) {

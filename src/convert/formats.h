@@ -34,6 +34,10 @@ std::optional<Format> FormatFromWord(std::string_view word);
 // file" and so on.
 const char* FormatTitle(Format format);
 bool CanRead(Format format);
+// The refusal of an input in a form the converter only writes, for a
+// message after the file's name: "an include file can only be written, not
+// read".
+std::string WrittenOnlyFault(Format format);
 
 // --- Raw tiles ------------------------------------------------------------
 

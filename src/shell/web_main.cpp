@@ -3,7 +3,8 @@
 // leave question) and the name an uploaded file must take for the file-name
 // box to type it; and what it tells the editor: a recovery copy's commit
 // that the storage refused. And the converter's forms, for the page's file
-// panel: an upload of raw tiles or of a PNG's pixels made a set file, and a
+// panel: an upload of raw tiles or of a PNG's pixels made a set file, any
+// other upload (and each file the panel lists) checked as a set file, and a
 // set file made each form the converter writes, in the converter's own code.
 #include <emscripten.h>
 
@@ -132,6 +133,23 @@ EMSCRIPTEN_KEEPALIVE int QuarnelSetFromPixels(int width, int height) {
   const bool ok = SetFromImage(image, std::nullopt, set, tileCount, gForms.fault);
   return KeepSet(ok, set, tileCount);
 }
+
+// The input as a set file, by the parser the editor loads with and the
+// converter reads with: 1, or 0 with the converter's reason. Where the bytes
+// hold no set and the name in the name buffer ends in a form the converter
+// only writes (an include file, a source), the reason is the one the
+// converter gives that name as its input. Bytes past a set's are never
+// looked at: a caller may give only the first QuarnelSetFileBytes.
+EMSCRIPTEN_KEEPALIVE int QuarnelCheckSetFile() {
+  CharSet set;
+  const SetFileFault verdict = ParseSetFile(gForms.input.data(), gForms.input.size(), set);
+  if (verdict == SetFileFault::kNone) return 1;
+  const std::optional<Format> format = FormatFromFileName(QuarnelNameBuffer());
+  gForms.fault = format && !CanRead(*format) ? WrittenOnlyFault(*format)
+                                             : DescribeSetFileFault(verdict, gForms.input.size());
+  return 0;
+}
+EMSCRIPTEN_KEEPALIVE int QuarnelSetFileBytes() { return static_cast<int>(kSetFileBytes); }
 
 // The input as a set file, written in the form the name in the name buffer
 // ends in, with the converter's default options: the output's size, or -1

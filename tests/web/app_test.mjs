@@ -3,7 +3,8 @@
 // first keys are on the message line's place, seen in the first screenful at
 // a laptop's and a phone's size with no mouse move, with a link to the panel;
 // Chromium's accessibility tree names the picture and holds, in a polite
-// live region, what the editor says after a move, an edit, a dialog, a save.
+// live region, what the editor says after a move, an edit, a dialog, a save,
+// and for keys typed ahead of a save, each key's own sentences.
 import assert from "node:assert/strict";
 import {test} from "node:test";
 
@@ -184,5 +185,41 @@ test("a screen reader is told what the picture shows, through a polite live regi
     });
   } finally {
     await context.close();
+  }
+});
+
+test("the sentences that answer one key are joined until the program takes the next, typed ahead or not",
+     async t => {
+  // Keys typed while a save waits for the storage's commit (held back, as a
+  // slow disk would), and what the live region says once all are answered:
+  // the last key's sentences alone, all of them, none of the save's.
+  const cases = [
+    ["a move", ["ArrowRight"], "Character 0, dot 1, 0, Color 1."],
+    ["a clear, which says two sentences", ["Delete"],
+     "Cleared Char Under Cursor Character 0, dot 0, 0, Color 1."],
+    ["a clear, then a move", ["Delete", "ArrowRight"], "Character 0, dot 1, 0, Color 1."],
+  ];
+  for (const [name, ahead, said] of cases) {
+    await t.test(name, async () => {
+      const context = await shared.browser.createBrowserContext();
+      try {
+        const page = await context.newPage();
+        await page.evaluateOnNewDocument(lib.kHoldCommits);
+        await page.goto(shared.setUp.url);
+        await lib.editorIdle(page, 0);
+        await lib.steps(page, ["S", "A"]);
+        await page.evaluate(() => { window.quarnelHold = true; });
+        const waits = await lib.keyWaits(page);
+        await lib.typeKey(page, "Enter");
+        await page.waitForFunction(() => window.quarnelHeld.length > 0, {polling: 5, timeout: 5000});
+        for (const key of ahead) await lib.typeKey(page, key);
+        assert.equal(await page.evaluate(() => Module.quarnelWaiting), false, "the save is still under way");
+        await page.evaluate(() => window.quarnelRelease());
+        await lib.editorIdle(page, waits);
+        assert.equal((await accessible(page)).text, said);
+      } finally {
+        await context.close();
+      }
+    });
   }
 });

@@ -1,6 +1,8 @@
 // Files kept in the browser: a save survives a reload and a browser restart,
 // downloads are the desktop editor's bytes for the same keys, uploads load
-// by their name (or by the typable name the panel shows), Delete removes,
+// by their name (or by the typable name the panel shows), an upload that is
+// no set file is refused with the converter's reason and the panel offers
+// the converter's forms for set files only, Delete removes,
 // both ask first, a name outside the folder fails like a missing directory,
 // a refused storage fails the save and keeps the old file, two tabs never
 // both own the folder, and the page asks before leaving unsaved work.
@@ -195,20 +197,22 @@ test("an upload over a file and a Delete ask first; an upload over 1 MiB is refu
   const dir = scratch("ask");
   fs.mkdirSync(dir, {recursive: true});
   const first = path.join(dir, "SAME.QNL");
-  fs.writeFileSync(first, "first");
+  const firstSet = lib.setFile(1);
+  const secondSet = lib.setFile(2, lib.kSetFileBytes + 10);
+  fs.writeFileSync(first, firstSet);
   await withPage(async page => {
     await upload(page, first);
-    fs.writeFileSync(first, "second, longer");
-    const bytesOf = () => page.evaluate(() => new TextDecoder().decode(FS.readFile("/quarnel/SAME.QNL")));
+    fs.writeFileSync(first, secondSet);
+    const bytesOf = async () => Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/quarnel/SAME.QNL"))));
 
     let asked = answerNext(page, false);
     assert.match(await upload(page, first), /not uploaded/);
     assert.match(await asked, /Replace SAME\.QNL/);
-    assert.equal(await bytesOf(), "first");
+    assert.ok((await bytesOf()).equals(firstSet), "the first upload stays");
     asked = answerNext(page, true);
     assert.match(await upload(page, first), /Uploaded SAME\.QNL/);
     await asked;
-    assert.equal(await bytesOf(), "second, longer");
+    assert.ok((await bytesOf()).equals(secondSet), "the second upload replaced it");
 
     asked = answerNext(page, false);
     await (await panelButton(page, "SAME.QNL", "Delete")).click();
@@ -227,6 +231,99 @@ test("an upload over a file and a Delete ask first; an upload over 1 MiB is refu
     fs.writeFileSync(big, Buffer.alloc(1024 * 1024 + 1));
     assert.match(await upload(page, big), /BIG\.QNL is not uploaded: it is larger than 1 MiB/);
     assert.deepEqual(await panelFiles(page), []);
+  });
+});
+
+// A set file with one byte of its header changed ("8x8" made "8x9").
+function badHeader(set) {
+  const bytes = Buffer.from(set);
+  bytes[11] = "9".charCodeAt(0);
+  return bytes;
+}
+
+test("an upload that is neither a set file nor convertible is refused with the converter's reason",
+     async () => {
+  const dir = scratch("refused");
+  const goodDir = scratch("good");
+  fs.mkdirSync(dir, {recursive: true});
+  fs.mkdirSync(goodDir, {recursive: true});
+  const good = lib.setFile(5);
+  fs.writeFileSync(path.join(goodDir, "GOOD.QNL"), good);
+  // An include file as the editor exports one, which nothing in the page reads.
+  fs.writeFileSync(path.join(dir, "SOURCE.QNL"), good);
+  lib.run(lib.env("QUARNEL_CONVERT"), [path.join(dir, "SOURCE.QNL"), path.join(dir, "TILES.INC")]);
+  // Name, bytes (none: the file is in place already), and the form the
+  // desktop converter is told to read it as where its ending names none.
+  const cases = [
+    ["EMPTY.QNL", Buffer.alloc(0)],
+    ["JUNK.QNL", Buffer.from("junk")],
+    ["NOTES.TXT", Buffer.from("Notes on the tiles, a line longer than the set file's header.\n"), "qnl"],
+    ["HEADER.QNL", good.subarray(0, lib.kSetFileHeader.length)],
+    ["CUT.QNL", good.subarray(0, 1000)],
+    ["ALMOST.QNL", good.subarray(0, lib.kSetFileBytes - 1)],
+    ["BADHEAD.QNL", badHeader(good)],
+    ["TILES.INC", null],
+    // Over a stored file of the same name: refused unasked, the old one kept.
+    ["GOOD.QNL", Buffer.from("not a set file at all, and long enough to hold a header")],
+  ];
+  await withPage(async page => {
+    const asked = [];
+    page.on("dialog", dialog => {
+      asked.push(dialog.message());
+      dialog.dismiss();
+    });
+    const folder = () => page.evaluate(() => FS.readdir("/quarnel").filter(n => n !== "." && n !== ".."));
+    assert.equal(await upload(page, path.join(goodDir, "GOOD.QNL")), "Uploaded GOOD.QNL.");
+    for (const [name, bytes, from = null] of cases) {
+      if (bytes) fs.writeFileSync(path.join(dir, name), bytes);
+      const reason = lib.desktopFault(dir, name, from);
+      assert.equal(await upload(page, path.join(dir, name)), `${name}: ${reason}; it is not uploaded.`);
+      const stored = await lib.storedFiles(page);
+      assert.deepEqual([...stored.keys()], ["GOOD.QNL"], `stored after ${name}`);
+      assert.ok(stored.get("GOOD.QNL").equals(good), `the stored GOOD.QNL after ${name}`);
+      assert.deepEqual(await folder(), ["GOOD.QNL"], `the folder after ${name}`);
+    }
+    assert.deepEqual(asked, [], "a refused upload asks nothing");
+    // The ending does not decide: a set file under an include file's name
+    // is a set file.
+    fs.writeFileSync(path.join(dir, "SET.INC"), good);
+    assert.equal(await upload(page, path.join(dir, "SET.INC")), "Uploaded SET.INC.");
+    assert.deepEqual(await folder(), ["GOOD.QNL", "SET.INC"]);
+  });
+});
+
+test("the panel offers the converter's forms for set files only, as the editor's load reads one",
+     async () => {
+  const set = lib.setFile(7);
+  const lower = Buffer.concat([Buffer.from(lib.kSetFileHeader.toString("latin1").toLowerCase(), "latin1"),
+                               set.subarray(lib.kSetFileHeader.length)]);
+  const forms = ["Download", "Delete", ".QNL", ".INC", ".png", ".2bpp", ".c", ".h", ".asm"];
+  const plain = ["Download", "Delete"];
+  // Files the storage holds, as an older page or another program may have
+  // left them, and the buttons each one's row shows.
+  const cases = [
+    ["SET.QNL", set, forms],
+    ["LOWER.QNL", lower, forms],
+    ["LONGER.QNL", lib.setFile(8, lib.kSetFileBytes + 100), forms],
+    ["CUT.QNL", set.subarray(0, lib.kSetFileBytes - 1), plain],
+    ["HEADER.QNL", set.subarray(0, lib.kSetFileHeader.length), plain],
+    ["BADHEAD.QNL", badHeader(set), plain],
+    ["JUNK.BIN", Buffer.from("junk"), plain],
+    ["EMPTY.QNL", Buffer.alloc(0), plain],
+  ];
+  await withPage(async page => {
+    await lib.putStored(page, cases.map(([name, bytes]) => [name, bytes]));
+    await page.reload();
+    await lib.editorIdle(page, 0);
+    // And the editor's own save and export.
+    await lib.steps(page, [...kSaveTiles, ...kExportTiles]);
+    await page.waitForFunction(n => document.querySelectorAll("#files tr").length === n, {polling: 5},
+                               cases.length + 2);
+    const rows = await page.$$eval("#files tr", trs => trs.map(r => [
+      r.dataset.name, [...r.querySelectorAll("button")].map(b => b.textContent)]));
+    const byName = (a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0);
+    assert.deepEqual(rows, [...cases.map(([name, , buttons]) => [name, buttons]), ["TILES.INC", plain],
+                            ["TILES.QNL", forms]].sort(byName));
   });
 });
 
@@ -255,22 +352,20 @@ test("a typed name outside the folder fails like a save into a missing directory
 test("a write the storage refuses fails like a write into a missing directory; the old file stays",
      async () => {
   const clear = Array(9).fill("Delete");  // the offered "TILES.QNL"
-  const before = [...kEdits, ...kSaveTiles];
+  // The old include file is the export of the set before the edits, so
+  // that the refused export's would differ from it.
+  const before = [...kExportTiles, ...kEdits, ...kSaveTiles];
   // The page is opened again for the refusal, as the editor started again.
   const again = [...before, "Escape", "restart", ...kEdits, ...kLoadTiles];
   const refusedExport = ["X", ...lib.typed("NODIR\\TILES"), "Enter"];
   const expected = lib.expected([...again, ...refusedExport, "S", ...clear,
                                  ...lib.typed("NODIR\\B.QNL"), "Enter"], scratch("refused"));
-  const dir = scratch("small");
-  fs.mkdirSync(dir, {recursive: true});
-  fs.writeFileSync(path.join(dir, "TILES.INC"), "small");
   // A browser of its own, for a quota (see relaunchWithoutRoom).
   const userDataDir = lib.scratchDir("profile");
   let own = await lib.launch(userDataDir);
   try {
     let page = await lib.openPage(own, shared.setUp.url);
     await lib.steps(page, before);
-    await upload(page, path.join(dir, "TILES.INC"));
     let roomAgain;
     ({browser: own, page, roomAgain} =
          await lib.relaunchWithoutRoom(own, userDataDir, shared.setUp.url, shared.setUp.server.base));
@@ -280,7 +375,11 @@ test("a write the storage refuses fails like a write into a missing directory; t
     await lib.steps(page, ["S", ...clear, ...lib.typed("B.QNL"), "Enter"]);
     await showsFrame(page, expected.last, expected.palette, "after the refused save");
     await roomAgain();
-    assert.deepEqual(await panelFiles(page), [["TILES.INC", "5 bytes"], ["TILES.QNL", "4,138 bytes"]]);
+    assert.deepEqual(await panelFiles(page), [["TILES.INC", "23,249 bytes"], ["TILES.QNL", "4,138 bytes"]]);
+    const stored = await lib.storedFiles(page);
+    for (const name of ["TILES.INC", "TILES.QNL"]) {
+      assert.ok(stored.get(name).equals(fs.readFileSync(path.join(expected.home, name))), `${name} is the old file`);
+    }
   } finally {
     await own.close();
   }
@@ -398,7 +497,7 @@ async function skippedButton(page, label, text) {
 
 test("a dropped file whose name the folder cannot hold is refused before anything is stored",
      async () => {
-  const bytes = Buffer.from("a set file, say");
+  const bytes = lib.setFile(3);
   // The reply, and what the folder and the storage hold after it.
   const cases = [
     ["", 'The file "" is not uploaded: its name is empty.', []],
@@ -540,16 +639,19 @@ test("uploads fill the folder to 8 MiB and no further; a save passes the bound",
   const dir = scratch("bound");
   fs.mkdirSync(dir, {recursive: true});
   const mib = 1024 * 1024;
+  // Set files, the bytes past the set's ignored: the smallest is 4,138
+  // bytes.
   const file = (name, size, fill) => {
     const at = path.join(dir, name);
-    fs.writeFileSync(at, Buffer.alloc(size, fill));
+    fs.writeFileSync(at, lib.setFile(fill, size));
     return at;
   };
+  const small = lib.kSetFileBytes;
   const refused = name => `${name} is not uploaded: the folder holds at most 8 MiB; delete files to make room.`;
   await withPage(async page => {
     // Exactly 8 MiB is within the bound.
     for (let i = 0; i < 8; ++i) assert.equal(await upload(page, file(`F${i}.DAT`, mib, i)), `Uploaded F${i}.DAT.`);
-    assert.equal(await upload(page, file("ONE.DAT", 1, 0)), refused("ONE.DAT"));
+    assert.equal(await upload(page, file("ONE.DAT", small, 0)), refused("ONE.DAT"));
     // A file replaced gives its room to the new one.
     const asked = answerNext(page, true);
     assert.equal(await upload(page, file("F0.DAT", mib, 9)), "Uploaded F0.DAT.");
@@ -569,6 +671,6 @@ test("uploads fill the folder to 8 MiB and no further; a save passes the bound",
     await deleted;
     await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 8, {polling: 5});
     assert.equal(await upload(page, file("F8.DAT", mib - 4138, 8)), "Uploaded F8.DAT.");
-    assert.equal(await upload(page, file("ONE.DAT", 1, 0)), refused("ONE.DAT"));
+    assert.equal(await upload(page, file("ONE.DAT", small, 0)), refused("ONE.DAT"));
   });
 });

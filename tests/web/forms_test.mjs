@@ -30,16 +30,6 @@ function convert(dir, ...args) {
   return {status: result.status, stdout: result.stdout, stderr: result.stderr.trim()};
 }
 
-// The fault in the desktop converter's line for `name`, without the
-// program's and the file's names.
-function desktopFault(dir, name) {
-  const result = convert(dir, name, "OUT.QNL");
-  assert.equal(result.status, 1, `quarnel-convert refuses ${name}`);
-  const prefix = `quarnel-convert: ${name}: `;
-  assert.ok(result.stderr.startsWith(prefix), result.stderr);
-  return result.stderr.slice(prefix.length);
-}
-
 async function withPage(body) {
   const context = await shared.browser.createBrowserContext();
   try {
@@ -94,7 +84,7 @@ test("what the converter refuses is refused at upload, with its reason", async (
   await withPage(async page => {
     for (const name of ["EMPTY.2BPP", "ODD.CHR", "LONG.BIN", "BADCRC.PNG", "CUT.PNG", "NOTPNG.PNG"]) {
       assert.equal(await lib.upload(page, path.join(dir, name)),
-                   `${name}: ${desktopFault(dir, name)}; it is not uploaded.`);
+                   `${name}: ${lib.desktopFault(dir, name)}; it is not uploaded.`);
     }
     // The desktop converter reads these; the page names it for them.
     for (const [name, what] of [["DEEP.PNG", /16-bit/], ["HALF.PNG", /partly transparent/]]) {

@@ -4,7 +4,7 @@
 // types them and the editor waited for, the page's storage and the canvas
 // read back.
 import assert from "node:assert/strict";
-import {execFileSync} from "node:child_process";
+import {execFileSync, spawnSync} from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -273,6 +273,30 @@ function encodeStored(value) {
   return Buffer.isBuffer(value) ? {bytes: value.toString("base64")} : value;
 }
 
+// Put in the page before its script: while `quarnelHold` is set, the news
+// that a change of the storage was committed is held back until
+// `quarnelRelease()`, as a slow disk would hold back the commit itself.
+export const kHoldCommits = `(() => {
+  window.quarnelHeld = [];
+  window.quarnelHold = false;
+  const property = Object.getOwnPropertyDescriptor(IDBTransaction.prototype, "oncomplete");
+  Object.defineProperty(IDBTransaction.prototype, "oncomplete", {
+    configurable: true,
+    get() { return property.get.call(this); },
+    set(handler) {
+      const readwrite = this.mode === "readwrite";
+      property.set.call(this, event => {
+        if (window.quarnelHold && readwrite) window.quarnelHeld.push(() => handler(event));
+        else handler(event);
+      });
+    },
+  });
+  window.quarnelRelease = () => {
+    window.quarnelHold = false;
+    for (const done of window.quarnelHeld.splice(0)) done();
+  };
+})()`;
+
 // --- The picture -------------------------------------------------------------
 
 export function readPalette(file) {
@@ -328,6 +352,34 @@ export function readPgm(file) {
 
 export function run(program, args) {
   return execFileSync(program, args, {encoding: "utf8"});
+}
+
+// The reason the desktop quarnel-convert gives for refusing the file `name`
+// in `dir` as its input (read as `from`, where given, else by its ending),
+// without the program's name, the file's, or the pointer to --help.
+export function desktopFault(dir, name, from = null) {
+  const args = [...(from ? ["--from", from] : []), name, "OUT.QNL"];
+  const result = spawnSync(env("QUARNEL_CONVERT"), args, {cwd: dir, encoding: "utf8"});
+  // (2 where the input's form is one it only writes, a usage error.)
+  assert.ok(result.status === 1 || result.status === 2, `quarnel-convert refuses ${name}`);
+  const line = result.stderr.trim();
+  const prefix = [`quarnel-convert: ${name}: `, `quarnel-convert: '${name}': `].find(p => line.startsWith(p));
+  assert.ok(prefix, line);
+  return line.slice(prefix.length).replace(/ \(see quarnel-convert --help\)$/, "");
+}
+
+// --- Set files ---------------------------------------------------------------
+
+// The set file's header as the editor writes it (and the converter), typed
+// out here rather than taken from the program.
+export const kSetFileHeader = Buffer.from("Game Boy 8x8 character set image file.\r\n\x1a\0", "latin1");
+export const kSetFileBytes = kSetFileHeader.length + 4096;
+
+// A set file of `size` bytes: the header, then every byte `fill`; bytes past
+// the set's 4,096 are ones the editor ignores.
+export function setFile(fill = 0, size = kSetFileBytes) {
+  assert.ok(size >= kSetFileBytes, `a set file takes at least ${kSetFileBytes} bytes`);
+  return Buffer.concat([kSetFileHeader, Buffer.alloc(size - kSetFileHeader.length, fill)]);
 }
 
 // What the scripted PC makes of the keys, run by web_expected in a folder of

@@ -231,30 +231,6 @@ test("a copy the storage refuses is said once, on the message line directly unde
   }
 });
 
-// Put in the page before its script: while `quarnelHold` is set, the news
-// that a change of the storage was committed is held back until
-// `quarnelRelease()`, as a slow disk would hold back the commit itself.
-const kHoldCommits = `(() => {
-  window.quarnelHeld = [];
-  window.quarnelHold = false;
-  const property = Object.getOwnPropertyDescriptor(IDBTransaction.prototype, "oncomplete");
-  Object.defineProperty(IDBTransaction.prototype, "oncomplete", {
-    configurable: true,
-    get() { return property.get.call(this); },
-    set(handler) {
-      const readwrite = this.mode === "readwrite";
-      property.set.call(this, event => {
-        if (window.quarnelHold && readwrite) window.quarnelHeld.push(() => handler(event));
-        else handler(event);
-      });
-    },
-  });
-  window.quarnelRelease = () => {
-    window.quarnelHold = false;
-    for (const done of window.quarnelHeld.splice(0)) done();
-  };
-})()`;
-
 test("a slow commit of the copy holds up no key; a save and Esc and Y wait for it", async t => {
   const cases = [
     {name: "a save", then: kSaveTiles, left: ["TILES.QNL"]},
@@ -266,7 +242,7 @@ test("a slow commit of the copy holds up no key; a save and Esc and Y wait for i
       try {
         const page = await context.newPage();
         page.on("pageerror", error => console.error("page error:", error.message));
-        await page.evaluateOnNewDocument(kHoldCommits);
+        await page.evaluateOnNewDocument(lib.kHoldCommits);
         await page.goto(shared.setUp.url);
         await lib.editorIdle(page, 0);
         await lib.steps(page, kEdits);

@@ -54,6 +54,14 @@ EM_ASYNC_JS(void, AwaitTime, (int delayMs), {
   }
 });
 
+// The program has taken a key byte or a pointer event: what the page's live
+// region says next answers it, and no longer joins the sentences before.
+// Told here, not at the page's keydown, as a key typed ahead is taken only
+// once the program has finished with the one before.
+EM_JS(void, NoteInputTaken, (), {
+  if (Module["quarnelInputTaken"]) Module["quarnelInputTaken"]();
+});
+
 }  // namespace
 
 void WakeKeyWait() {
@@ -71,6 +79,7 @@ using web_pc::gWeb;
 // unshown, as on the desktop: their frames would be replaced at once.
 uint8_t ReadKeyByte() {
   WaitForKeyUntil(kNeverDue);
+  web_pc::NoteInputTaken();
   return web_pc::PopKey();
 }
 
@@ -109,7 +118,11 @@ void WaitMs(int delayMs) {
 // --- Pointer -------------------------------------------------------------
 
 // The page's pointer is not yet taken: nothing comes but keys.
-bool TakePointerEvent(PointerEvent& /*event*/) { return false; }
+bool TakePointerEvent(PointerEvent& /*event*/) {
+  const bool taken = false;
+  if (taken) web_pc::NoteInputTaken();  // each event taken, as each key byte
+  return taken;
+}
 
 void DropPointerEventsBeforeLastKey() {}
 
