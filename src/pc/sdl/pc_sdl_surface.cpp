@@ -209,6 +209,8 @@ bool ShowAll() {
 
 // A scale above 1 always fits, so the picture can only be cropped at scale 1.
 void PlacePicture(int width, int height) {
+  gSdl.video.placedWidth = width;
+  gSdl.video.placedHeight = height;
   gSdl.video.scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
   gSdl.video.offsetX = (width - kScreenWidth * gSdl.video.scale) / 2;
   gSdl.video.offsetY = (height - kScreenHeight * gSdl.video.scale) / 2;
@@ -217,8 +219,9 @@ void PlacePicture(int width, int height) {
 // The same for the renderer path.
 int TakeChangedBands(SDL_Rect (&bands)[kMaxBands]) { return ChangedBands(bands); }
 
-// Makes the framebuffer visible. Failures here have no one to report to; the
-// next show starts over with a fresh window surface or texture.
+// Makes the framebuffer visible, and the pointer's image fit the palette and
+// scale it was shown with. Failures here have no one to report to; the next
+// show starts over with a fresh window surface or texture.
 void Show() {
   if (!gSdl.video.window) return;
   if (gSdl.video.renderer) {
@@ -232,6 +235,7 @@ void Show() {
   } else {
     ShowChanges();
   }
+  RefreshPointerImage();
   TraceShown();
 }
 
