@@ -230,6 +230,12 @@ bool PicturePixelAt(int windowX, int windowY, int16_t& x, int16_t& y);
 // A whole number of notches from a wheel's delta as SDL gives it (positive
 // away from the user, unless `flipped`), the rest kept for the next delta.
 int TakeWheelNotches(float preciseY, bool flipped);
+// The pointer's square at `scale` window pixels a screen pixel: a frame of
+// one screen pixel in `frame` around 3x3 of `fill`, opaque; null when SDL has
+// no memory for it. The caller frees it.
+SDL_Surface* PointerImageSurface(const SDL_Color& frame, const SDL_Color& fill, int scale);
+// Its hot spot's column and row (the same): within the centre screen pixel.
+int PointerHotSpot(int scale);
 // After a show: the pointer's square made again when its colours or the
 // scale changed, and the square or the arrow set for where the pointer is.
 void RefreshPointerImage();

@@ -36,21 +36,12 @@ SDL_Cursor* Arrow() {
   return gSdl.pointer.arrow != nullptr ? gSdl.pointer.arrow : SDL_GetDefaultCursor();
 }
 
-// The square at `scale` window pixels a screen pixel, its hot spot in the
-// middle of the centre pixel; null when SDL cannot make it.
+// The square as a cursor; null when SDL cannot make it.
 SDL_Cursor* MakeSquare(const SDL_Color& frame, const SDL_Color& fill, int scale) {
-  const int size = kImagePixels * scale;
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface = PointerImageSurface(frame, fill, scale);
   if (surface == nullptr) return nullptr;
-  const SDL_Rect inside{scale, scale, size - 2 * scale, size - 2 * scale};
-  SDL_Cursor* cursor = nullptr;
-  if (SDL_FillRect(surface, nullptr,
-                   SDL_MapRGBA(surface->format, frame.r, frame.g, frame.b, 255)) == 0 &&
-      SDL_FillRect(surface, &inside, SDL_MapRGBA(surface->format, fill.r, fill.g, fill.b, 255)) ==
-          0) {
-    cursor = SDL_CreateColorCursor(surface, size / 2, size / 2);
-  }
+  const int hot = PointerHotSpot(scale);
+  SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hot, hot);
   SDL_FreeSurface(surface);
   return cursor;
 }
@@ -100,6 +91,25 @@ PointerButton ButtonOf(Uint8 sdlButton) {
 }
 
 }  // namespace
+
+SDL_Surface* PointerImageSurface(const SDL_Color& frame, const SDL_Color& fill, int scale) {
+  const int size = kImagePixels * scale;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return nullptr;
+  const SDL_Rect inside{scale, scale, size - 2 * scale, size - 2 * scale};
+  if (SDL_FillRect(surface, nullptr,
+                   SDL_MapRGBA(surface->format, frame.r, frame.g, frame.b, 255)) != 0 ||
+      SDL_FillRect(surface, &inside, SDL_MapRGBA(surface->format, fill.r, fill.g, fill.b, 255)) !=
+          0) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+// The middle of the centre screen pixel, which spans 2 * scale .. 3 * scale - 1.
+int PointerHotSpot(int scale) { return kImagePixels * scale / 2; }
 
 bool PicturePixelAt(int windowX, int windowY, int16_t& x, int16_t& y) {
   x = kOffPicture;
