@@ -289,18 +289,26 @@ void EndIfDisplayLost();
 
 void CloseSpeaker();
 
-// --- Key tracing (pc_sdl_trace.cpp, in quarnel_traced only) ------------------
+// --- Key and pointer tracing (pc_sdl_trace.cpp, in quarnel_traced only) -------
 
 #ifdef QUARNEL_TRACE
 void TraceKeyDown(SDL_Keycode key);
 void TraceKeyRead();
 void TraceShown();
+void TracePointerIn(PointerAction action);
+void TracePointerRead();
+void TraceFrameSent();
+void TraceCursorSet();
 void WriteTraces();
 #else
 // The shipped editor records nothing and pays no call for it.
 inline void TraceKeyDown(SDL_Keycode) {}
 inline void TraceKeyRead() {}
 inline void TraceShown() {}
+inline void TracePointerIn(PointerAction) {}
+inline void TracePointerRead() {}
+inline void TraceFrameSent() {}
+inline void TraceCursorSet() {}
 inline void WriteTraces() {}
 #endif
 

@@ -53,6 +53,7 @@ void ShowCursorFor(bool overPicture) {
   const bool square = overPicture && p.image != nullptr;
   if (square == p.showingImage) return;
   SDL_SetCursor(square ? p.image : Arrow());
+  TraceCursorSet();
   p.showingImage = square;
 }
 
@@ -74,6 +75,7 @@ void Push(PointerAction action, PointerButton button, int windowX, int windowY, 
   event.button = button;
   event.notches = static_cast<int16_t>(notches);
   ShowCursorFor(PicturePixelAt(windowX, windowY, event.x, event.y));
+  TracePointerIn(action);
   PushPointerEvent(gSdl.pointer.queue, gSdl.keys.ring, event);
 }
 
@@ -195,7 +197,10 @@ void RefreshPointerImage() {
       SDL_Cursor* made = MakeSquare(frame, fill, gSdl.video.scale);
       // The one in use goes only once another is set: SDL would otherwise
       // put its default in between.
-      if (p.showingImage) SDL_SetCursor(made != nullptr ? made : Arrow());
+      if (p.showingImage) {
+        SDL_SetCursor(made != nullptr ? made : Arrow());
+        TraceCursorSet();
+      }
       if (p.image != nullptr) SDL_FreeCursor(p.image);
       p.image = made;
       p.showingImage = p.showingImage && made != nullptr;
@@ -228,7 +233,9 @@ void ClosePointer() {
 using sdl_pc::gSdl;
 
 bool TakePointerEvent(PointerEvent& event) {
-  return TakeDuePointerEvent(gSdl.pointer.queue, gSdl.keys.ring, event);
+  if (!TakeDuePointerEvent(gSdl.pointer.queue, gSdl.keys.ring, event)) return false;
+  sdl_pc::TracePointerRead();
+  return true;
 }
 
 void DropPointerEventsBeforeLastKey() {

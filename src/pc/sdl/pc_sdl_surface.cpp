@@ -176,8 +176,9 @@ bool ShowChanges() {
     if (rect.w > 0 && rect.h > 0) rects[rectCount++] = rect;
   }
   UnlockSurface();
-  if (rectCount > 0 && SDL_UpdateWindowSurfaceRects(gSdl.video.window, rects, rectCount) != 0) {
-    return false;
+  if (rectCount > 0) {
+    if (SDL_UpdateWindowSurfaceRects(gSdl.video.window, rects, rectCount) != 0) return false;
+    TraceFrameSent();
   }
   gSdl.video.fullRedraw = false;
   return true;
@@ -202,6 +203,7 @@ bool ShowAll() {
   ConvertRect(0, 0, kScreenWidth, kScreenHeight);
   UnlockSurface();
   if (SDL_UpdateWindowSurface(gSdl.video.window) != 0) return false;
+  TraceFrameSent();
   std::memcpy(gSdl.video.shown, gSdl.video.framebuffer, kScreenBytes);
   gSdl.video.fullRedraw = false;
   return true;
