@@ -6,7 +6,7 @@
 // the waits for the X server. The pointer's events the same way, from their
 // translation to the show after they were taken, under negative codes; and
 // how many frames went to the window and how many times the pointer's image
-// was set. Written at SetTextMode to $QUARNEL_TRACE_FILE.
+// was set, and when. Written at SetTextMode to $QUARNEL_TRACE_FILE.
 #include "pc/sdl/pc_sdl.h"
 
 #ifdef QUARNEL_TRACE
@@ -33,6 +33,10 @@ KeyTrace gTraces[kMaxTraces];
 int gTraceCount = 0;
 int gTraceUnshown = 0;  // the first trace that may still wait for its show
 int gLastKeyTrace = -1;
+// When each frame went to the window and each pointer image was set.
+constexpr int kMaxMoments = 1 << 16;
+Uint64 gFrames[kMaxMoments];
+Uint64 gCursors[kMaxMoments];
 long gFramesSent = 0;
 long gCursorSets = 0;
 
@@ -72,9 +76,15 @@ void TracePointerRead() {
   }
 }
 
-void TraceFrameSent() { ++gFramesSent; }
+void TraceFrameSent() {
+  if (gFramesSent < kMaxMoments) gFrames[gFramesSent] = SDL_GetPerformanceCounter();
+  ++gFramesSent;
+}
 
-void TraceCursorSet() { ++gCursorSets; }
+void TraceCursorSet() {
+  if (gCursorSets < kMaxMoments) gCursors[gCursorSets] = SDL_GetPerformanceCounter();
+  ++gCursorSets;
+}
 
 void TraceShown() {
   const Uint64 now = SDL_GetPerformanceCounter();
@@ -108,7 +118,13 @@ void WriteTraces() {
                    static_cast<unsigned long long>(t.downCpuNs),
                    static_cast<unsigned long long>(t.shownCpuNs));
     }
-    std::fprintf(out, "# frames_sent %ld cursor_sets %ld\n", gFramesSent, gCursorSets);
+    // Two fields each, so that a reader of the five-field lines skips them.
+    for (long i = 0; i < gFramesSent && i < kMaxMoments; ++i) {
+      std::fprintf(out, "frame %llu\n", static_cast<unsigned long long>(gFrames[i]));
+    }
+    for (long i = 0; i < gCursorSets && i < kMaxMoments; ++i) {
+      std::fprintf(out, "cursor %llu\n", static_cast<unsigned long long>(gCursors[i]));
+    }
     std::fclose(out);
   }
   gTraceCount = 0;
