@@ -701,6 +701,10 @@ TEST_P(PcSdlPictureTest, ExposeRedrawsAll) {
 
 // --- Pointer -------------------------------------------------------------------
 
+// The pointer's positions here assume the window has the size the test gives
+// it, at 3x unless it says: not under a compositor's full screen.
+class PcSdlPointerTest : public PcSdlTest {};
+
 void PushMouse(Uint32 type, int x, int y, Uint8 button = 0) {
   SDL_Event event{};
   event.type = type;
@@ -773,7 +777,7 @@ void ResizeAndShow(SDL_Window* window, int width, int height) {
 // A position in the window lands on the picture's pixel through the same
 // placement the picture was shown with; on a bar or outside it is off the
 // picture. Each case is one corner of the picture or the pixel just past it.
-TEST_F(PcSdlTest, PointerPositionsMapThroughThePlacement) {
+TEST_F(PcSdlPointerTest, PointerPositionsMapThroughThePlacement) {
   const struct {
     int width, height;  // the window's
     int windowX, windowY;
@@ -823,7 +827,7 @@ TEST_F(PcSdlTest, PointerPositionsMapThroughThePlacement) {
 
 // Where the buffer has more pixels than the window has units (a high-DPI
 // desktop on Wayland), positions are scaled to buffer pixels first.
-TEST_F(PcSdlTest, PointerPositionsScaleToTheBufferFirst) {
+TEST_F(PcSdlPointerTest, PointerPositionsScaleToTheBufferFirst) {
   ResizeAndShow(window_, 500, 400);
   sdl_pc::SdlVideo& video = sdl_pc::gSdl.video;
   const sdl_pc::SdlVideo kept = video;
@@ -849,7 +853,7 @@ TEST_F(PcSdlTest, PointerPositionsScaleToTheBufferFirst) {
   video = kept;
 }
 
-TEST_F(PcSdlTest, ButtonsAndTheWindowLeftArePointerEvents) {
+TEST_F(PcSdlPointerTest, ButtonsAndTheWindowLeftArePointerEvents) {
   PushMouse(SDL_MOUSEBUTTONDOWN, 3, 6, SDL_BUTTON_LEFT);
   PushMouse(SDL_MOUSEBUTTONUP, 6, 3, SDL_BUTTON_LEFT);
   PushMouse(SDL_MOUSEBUTTONDOWN, 959, 599, SDL_BUTTON_RIGHT);
@@ -869,7 +873,7 @@ TEST_F(PcSdlTest, ButtonsAndTheWindowLeftArePointerEvents) {
 // Keys and pointer events come out in the order SDL gave them; moves that
 // reach the layer with nothing between fold into the last; what the pointer did before a key read
 // alone can be dropped.
-TEST_F(PcSdlTest, KeysAndPointerEventsInTheirOrder) {
+TEST_F(PcSdlPointerTest, KeysAndPointerEventsInTheirOrder) {
   PushPress({SDLK_a, KMOD_NONE, "a"});
   PushMouse(SDL_MOUSEMOTION, 30, 30);
   PushMouse(SDL_MOUSEMOTION, 60, 30);
@@ -906,7 +910,7 @@ TEST_F(PcSdlTest, KeysAndPointerEventsInTheirOrder) {
 
 // The wait for a key leaves pointer events queued and goes on waiting; the
 // wait for input returns for one at once.
-TEST_F(PcSdlTest, OnlyTheInputWaitEndsForAPointerEvent) {
+TEST_F(PcSdlPointerTest, OnlyTheInputWaitEndsForAPointerEvent) {
   PushMouse(SDL_MOUSEMOTION, 30, 30);
   const int64_t startMs = PcClockMs();
   alarm(20);
@@ -921,7 +925,7 @@ TEST_F(PcSdlTest, OnlyTheInputWaitEndsForAPointerEvent) {
 // SDL's wheel deltas, positive away from the user, into whole notches
 // positive toward the user: a notch is 1.0, smaller deltas add up and each
 // whole notch is sent once; a flipped (natural) wheel says so and is undone.
-TEST_F(PcSdlTest, WheelDeltasAddUpToWholeNotches) {
+TEST_F(PcSdlPointerTest, WheelDeltasAddUpToWholeNotches) {
   const struct {
     const char* name;
     std::vector<float> deltas;
