@@ -78,6 +78,17 @@ struct Scenario {
 
 CharSet StartFileSet() { return RandomSet(2027); }
 
+// The pointer scenarios' phases, in screen pixels: character c of the
+// overview at (32 + 8 * (c % 32), 44 + 8 * (c / 32)), dot (k, j) of the
+// centre zoom at columns 144 + 4k .. 147 + 4k and rows 144 + 4j .. 147 + 4j,
+// the Color n swatch at columns 2..71, rows 104 + 8n .. 111 + 8n.
+constexpr std::string_view kPointerOverview = "mousemove:83,63 click:1";
+constexpr std::string_view kPointerStroke =
+    "mousemove:149,149 mousedown:1 mousemove:169,161 mouseup:1";
+constexpr std::string_view kPointerRightClick = "mousemove:149,149 click:3";
+constexpr std::string_view kPointerSwatchDot = "mousemove:20,122 click:1 mousemove:165,153 click:1";
+constexpr std::string_view kPointerWheel = "mousemove:160,30 click:5 click:5 click:4";
+
 const std::vector<Scenario>& Scenarios() {
   static const std::vector<Scenario> scenarios = {
       {"startup", {}, kTitle, nullptr},
@@ -106,6 +117,24 @@ const std::vector<Scenario>& Scenarios() {
       // `quarnel sets/FONT.QNL`: the set from the file, its name on the file
       // line.
       {"start_file", {}, "\"Load\" Successful", "FONT.QNL", "sets/FONT.QNL"},
+      // The pointer, one scenario after the other: a click on character 70 of
+      // the overview; a left stroke over its zoom from dot (1, 1) to dot
+      // (6, 4); a right click on dot (1, 1); the Color 2 swatch, then a click
+      // on dot (5, 2); two notches of the wheel toward the user and one away.
+      {"pointer_overview", {kPointerOverview}, kTitle, nullptr},
+      {"pointer_stroke", {kPointerOverview, kPointerStroke}, kTitle, nullptr},
+      {"pointer_right_click",
+       {kPointerOverview, kPointerStroke, kPointerRightClick},
+       kTitle,
+       nullptr},
+      {"pointer_swatch_dot",
+       {kPointerOverview, kPointerStroke, kPointerRightClick, kPointerSwatchDot},
+       kTitle,
+       nullptr},
+      {"pointer_wheel",
+       {kPointerOverview, kPointerStroke, kPointerRightClick, kPointerSwatchDot, kPointerWheel},
+       kTitle,
+       nullptr},
   };
   return scenarios;
 }
