@@ -92,11 +92,14 @@ class PointerLoop : public InTempDir<EditorFixture> {
 
   // What the user sees, against a fresh repaint of the present state: any
   // region a press forgot to redraw, or drew stale, shows.
+  // The repaint's status line is no sentence of the editor's: it is not kept.
   std::string ScreenDiff() const {
     Frame seen = CurrentFrame();
     AddPixelCursor(seen.data());
     Frame fresh{};
+    const Strings spoken = gPc.spoken;
     PaintFreshScreen(fresh.data(), status_);
+    gPc.spoken = spoken;
     return FrameDiff(seen, fresh);
   }
 
@@ -455,3 +458,295 @@ TEST_F(PointerLoop, TheBrushComesFromTheColourKeysAndTheSwatches) {
 }
 
 }  // namespace
+
+// --- The neighbour slots and the wheel ----------------------------------------
+
+struct SlotCase {
+  int fromChar;
+  int slot;
+  int toChar;
+};
+
+TEST_F(PointerLoop, ANeighbourSlotIsMadeCurrentAndItsDragDoesNothing) {
+  const SlotCase cases[] = {{96, 0, 92}, {96, 8, 100}, {1, 0, 253}, {1, 2, 255},
+                            {254, 6, 0}, {255, 8, 3},  {0, 3, 255}};
+  for (const SlotCase& sc : cases) {
+    SCOPED_TRACE("slot " + std::to_string(sc.slot) + " from " + std::to_string(sc.fromChar));
+    TearDown();
+    SetUp();
+    if (HasFatalFailure()) return;
+    // To the character by keys: Shift+Right from 0.
+    for (int i = 0; i < sc.fromChar; ++i) PushExtended(kScanRight, true);
+    RunScript();
+    const CharSet setBefore = *gEditor.charSet;
+    gPc.spoken.clear();
+    const int left = pixel_model::SlotLeft(sc.slot);
+    // Dot (2, 6) of the slot, then a drag over its own dots and the centre's.
+    PushPress(kLeft, left - 1 + 4 * 2 + 1, 144 + 4 * 6 + 3);
+    RunScript();
+    EXPECT_EQ(gEditor.currentChar, sc.toChar);
+    EXPECT_EQ(gEditor.pixelX, 2);
+    EXPECT_EQ(gEditor.pixelY, 6);
+    EXPECT_EQ(gPc.spoken,
+              Strings{Cursor(sc.toChar, 2, 6,
+                             pixel_model::DotColour(*gEditor.charSet, sc.toChar, 2, 6) - 16)});
+    EXPECT_EQ(ScreenDiff(), "");
+    const Frame afterPress = PlantPattern();
+    PushMove(left + 20, 160);
+    PushMove(CentreX(3), CentreY(3));
+    PushMove(CentreX(7), CentreY(0));
+    PushRelease(kLeft, CentreX(7), CentreY(0));
+    RunScript();
+    ASSERT_TRUE(ScriptUsedUp());
+    EXPECT_EQ(FrameDiff(CurrentFrame(), afterPress), "");
+    EXPECT_EQ(std::memcmp(gEditor.charSet->bytes, setBefore.bytes, sizeof setBefore.bytes), 0);
+    EXPECT_FALSE(gEditor.modified);
+    EXPECT_EQ(gEditor.pixelX, 2);
+    EXPECT_EQ(gEditor.pixelY, 6);
+    EXPECT_EQ(gPc.spoken.size(), 1u);
+  }
+}
+
+struct WheelCase {
+  const char* what;
+  int notches;
+  int x, y;
+  int toChar;  // from character 96; -1: nothing at all happens
+};
+
+TEST_F(PointerLoop, EachNotchOfTheWheelIsAShiftArrow) {
+  const WheelCase cases[] = {
+      {"one notch down over the overview", 1, 100, 60, 97},
+      {"one notch up over the strip", -1, 160, 160, 95},
+      {"three notches down at the top left corner", 3, 0, 0, 99},
+      {"two notches up at the bottom right corner", -2, 319, 199, 94},
+      {"past the end of the set", 200, 10, 10, 40},
+      {"past its start", -97, 10, 10, 255},
+      {"a notch off the picture", 1, kOffPicture, kOffPicture, -1},
+      {"no whole notch", 0, 100, 60, -1},
+  };
+  for (const WheelCase& wc : cases) {
+    SCOPED_TRACE(wc.what);
+    TearDown();
+    SetUp();
+    Prepare();
+    if (HasFatalFailure()) return;
+    const Frame planted = wc.toChar < 0 ? PlantPattern() : Frame{};
+    PushWheel(wc.notches, wc.x, wc.y);
+    RunScript();
+    ASSERT_TRUE(ScriptUsedUp());
+    EXPECT_EQ(gEditor.pixelX, kPreparedX);
+    EXPECT_EQ(gEditor.pixelY, 0);
+    if (wc.toChar < 0) {
+      EXPECT_EQ(gEditor.currentChar, kChar);
+      EXPECT_EQ(FrameDiff(CurrentFrame(), planted), "");
+      EXPECT_TRUE(gPc.spoken.empty());
+      continue;
+    }
+    EXPECT_EQ(gEditor.currentChar, wc.toChar);
+    EXPECT_EQ(ScreenDiff(), "");
+    EXPECT_EQ(
+        gPc.spoken,
+        Strings{Cursor(wc.toChar, kPreparedX, 0,
+                       pixel_model::DotColour(*gEditor.charSet, wc.toChar, kPreparedX, 0) - 16)});
+  }
+}
+
+// --- Among keys and dialogs -----------------------------------------------
+
+TEST_F(PointerLoop, KeysAndPointerEventsAreHandledInTheOrderTheyCame) {
+  Prepare();
+  // Characters 10 and 20 blank, so that every colour said is known.
+  std::memset(gEditor.charSet->bytes + 16 * 10, 0, 16);
+  std::memset(gEditor.charSet->bytes + 16 * 20, 0, 16);
+  // Character 10, a dot two to the right, character 20, then Color 3 there.
+  Click(kLeft, 32 + 8 * 10 + 3, 44 + 2);
+  PushExtended(kScanRight);
+  PushExtended(kScanRight);
+  Click(kRight, 32 + 8 * 20, 44);
+  PushKeys("3");
+  RunScript();
+  ASSERT_TRUE(ScriptUsedUp());
+  EXPECT_EQ(gEditor.currentChar, 20);
+  EXPECT_EQ(gEditor.pixelX, kPreparedX + 2);
+  EXPECT_EQ(pixel_model::DotColour(*gEditor.charSet, 20, kPreparedX + 2, 0), 16 + 2);
+  EXPECT_EQ(gPc.spoken, (Strings{Cursor(10, kPreparedX, 0, 0), Cursor(10, kPreparedX + 1, 0, 0),
+                                 Cursor(10, kPreparedX + 2, 0, 0), Cursor(20, kPreparedX + 2, 0, 0),
+                                 Cursor(20, kPreparedX + 2, 0, 2), "Brush Color 3."}));
+}
+
+// What the pointer does while a dialog is open is dropped with it; once it
+// is closed, the pointer counts again.
+struct DialogCase {
+  const char* what;
+  const char* opens;   // the keys up to the dialog
+  const char* closes;  // the keys that close it
+  bool quits;
+};
+
+TEST_F(PointerLoop, PointerInputInADialogIsDropped) {
+  const DialogCase cases[] = {
+      {"the file-name box of S", "S", "\x1b", false},
+      {"the file-name box of L", "L", "\x1b", false},
+      {"the file-name box of X", "X", "\x1b", false},
+      {"the question on Esc, answered no", "1\x1b", "n", false},
+      {"the question on Esc, answered yes", "1\x1b", "y", true},
+  };
+  for (const DialogCase& dc : cases) {
+    SCOPED_TRACE(dc.what);
+    TearDown();
+    SetUp();
+    Prepare();
+    if (HasFatalFailure()) return;
+    PushKeys(dc.opens);
+    PushPress(kLeft, CentreX(0), CentreY(0));
+    PushMove(CentreX(7), CentreY(7));
+    PushRelease(kLeft, CentreX(7), CentreY(7));
+    Click(kLeft, 100, 60);
+    PushWheel(3, 100, 60);
+    Click(kLeft, 10, 114);
+    PushKeys(dc.closes);
+    RunScript();
+    const CharSet setBefore = *gEditor.charSet;
+    EXPECT_EQ(gPc.pointerDropped, 8);
+    EXPECT_EQ(gEditor.currentChar, kChar);
+    EXPECT_EQ(gEditor.brush, dc.opens[0] == '1' ? 0 : kPreparedBrush);
+    EXPECT_EQ(gEditor.quit, dc.quits);
+    if (dc.quits) {
+      EXPECT_TRUE(ScriptUsedUp());
+      continue;
+    }
+    // The dot the box covered is as it was; the next click counts.
+    EXPECT_EQ(pixel_model::DotColour(*gEditor.charSet, kChar, 7, 7), 16);
+    Click(kLeft, 100, 60);
+    RunScript();
+    ASSERT_TRUE(ScriptUsedUp());
+    EXPECT_EQ(gEditor.currentChar, 8 + 32 * 2);
+    EXPECT_EQ(std::memcmp(gEditor.charSet->bytes, setBefore.bytes, sizeof setBefore.bytes), 0);
+  }
+}
+
+TEST_F(PointerLoop, TheFileNameBoxTellsThePcItTakesText) {
+  std::vector<bool> seen;
+  gPc.onRead = [&seen] { seen.push_back(gPc.textEntry); };
+  Keys("SA\x1b");
+  gPc.onRead = nullptr;
+  // S itself is read as a command key; the name and the Esc as text.
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, true}));
+  EXPECT_FALSE(gPc.textEntry);
+}
+
+// --- Buttons, keys and the wheel during a stroke -----------------------------
+
+TEST_F(PointerLoop, AnotherButtonDuringAStrokeIsIgnored) {
+  Prepare();
+  PushPress(kLeft, CentreX(0), CentreY(0));
+  PushPress(kRight, CentreX(3), CentreY(3));
+  PushMove(CentreX(2), CentreY(0));
+  PushRelease(kRight, CentreX(2), CentreY(0));
+  PushPress(kMiddle, 100, 60);
+  PushMove(CentreX(4), CentreY(0));
+  PushRelease(kMiddle, CentreX(4), CentreY(0));
+  PushRelease(kLeft, CentreX(4), CentreY(0));
+  // After the left button's release, the right one's press is a press again.
+  PushPress(kRight, CentreX(0), CentreY(0));
+  PushRelease(kRight, CentreX(0), CentreY(0));
+  RunScript();
+  ASSERT_TRUE(ScriptUsedUp());
+  const int undoAfterStart = 2;  // Prepare's 2 and Del
+  EXPECT_EQ(DotsOf(kChar), DotsExpected(0, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, kPreparedBrush));
+  EXPECT_EQ(UndoCount(gEditor.undo), undoAfterStart + 2);
+  EXPECT_EQ(gEditor.currentChar, kChar);
+  EXPECT_EQ(gPc.spoken, (Strings{Cursor(kChar, 4, 0, kPreparedBrush), Cursor(kChar, 0, 0, 0)}));
+  EXPECT_EQ(ScreenDiff(), "");
+}
+
+TEST_F(PointerLoop, AKeyEndsAStrokeAndIsThenHandled) {
+  Prepare();
+  PushPress(kLeft, CentreX(0), CentreY(0));
+  PushMove(CentreX(2), CentreY(0));
+  PushExtended(kScanDown);
+  PushMove(CentreX(5), CentreY(5));
+  PushRelease(kLeft, CentreX(5), CentreY(5));
+  PushPress(kLeft, CentreX(7), CentreY(7));
+  PushKeys("4");
+  PushMove(CentreX(7), CentreY(5));
+  RunScript();
+  ASSERT_TRUE(ScriptUsedUp());
+  std::vector<int> expected = DotsExpected(0, {{0, 0}, {1, 0}, {2, 0}}, kPreparedBrush);
+  expected[8 * 7 + 7] = 3;  // pressed with Color 2, then 4 typed on it
+  EXPECT_EQ(DotsOf(kChar), expected);
+  EXPECT_EQ(gEditor.pixelX, 7);
+  EXPECT_EQ(gEditor.pixelY, 7);
+  EXPECT_EQ(gEditor.brush, 3);
+  EXPECT_EQ(gPc.spoken, (Strings{Cursor(kChar, 2, 0, kPreparedBrush), Cursor(kChar, 2, 1, 0),
+                                 Cursor(kChar, 7, 7, kPreparedBrush), Cursor(kChar, 7, 7, 3),
+                                 "Brush Color 4."}));
+  EXPECT_EQ(ScreenDiff(), "");
+  // Two strokes and the key: three steps back to the cleared character.
+  Keys("\b\b");
+  EXPECT_EQ(DotsOf(kChar), DotsExpected(0, {{0, 0}, {1, 0}, {2, 0}}, kPreparedBrush));
+  Keys("\b");
+  EXPECT_EQ(DotsOf(kChar), DotsExpected(0, {}, 0));
+}
+
+TEST_F(PointerLoop, TheWheelEndsAStrokeAndItsButtonStillOwnsThePress) {
+  Prepare();
+  Keys("N");
+  status_ = "Negated Char Under Cursor";
+  const CharSet setBefore = *gEditor.charSet;
+  const int undoBefore = UndoCount(gEditor.undo);
+  gPc.spoken.clear();
+  PushPress(kLeft, CentreX(1), CentreY(1));
+  PushMove(CentreX(1), CentreY(3));
+  PushWheel(1, CentreX(1), CentreY(3));
+  PushMove(CentreX(6), CentreY(3));
+  PushPress(kRight, CentreX(0), CentreY(0));
+  PushRelease(kLeft, CentreX(6), CentreY(3));
+  RunScript();
+  ASSERT_TRUE(ScriptUsedUp());
+  EXPECT_EQ(gEditor.currentChar, kChar + 1);
+  EXPECT_EQ(DotsOf(kChar), DotsExpected(3, {{1, 1}, {1, 2}, {1, 3}}, kPreparedBrush));
+  EXPECT_EQ(std::memcmp(gEditor.charSet->bytes + 16 * (kChar + 1),
+                        setBefore.bytes + 16 * (kChar + 1), 16),
+            0);
+  EXPECT_EQ(UndoCount(gEditor.undo), undoBefore + 1);
+  EXPECT_EQ(gEditor.pixelX, 1);
+  EXPECT_EQ(gEditor.pixelY, 3);
+  EXPECT_EQ(gPc.spoken,
+            (Strings{Cursor(kChar, 1, 3, kPreparedBrush),
+                     Cursor(kChar + 1, 1, 3,
+                            pixel_model::DotColour(*gEditor.charSet, kChar + 1, 1, 3) - 16)}));
+  EXPECT_EQ(ScreenDiff(), "");
+}
+
+// --- A pointer that draws nothing ---------------------------------------------
+
+TEST_F(PointerLoop, APointerAtRestOrMovingWithNoStrokeDrawsNothing) {
+  Prepare();
+  const int titleSets = gPc.titleSets;
+  // A press on the overview and its drag, then the pointer with no button.
+  PushPress(kLeft, 100, 60);
+  RunScript();
+  gPc.spoken.clear();
+  const Frame planted = PlantPattern();
+  const Position wanderings[] = {{100, 61},
+                                 {CentreX(0), CentreY(0)},
+                                 {CentreX(7), CentreY(7)},
+                                 {10, 114},
+                                 {120, 160},
+                                 {kOffPicture, kOffPicture},
+                                 {0, 0}};
+  for (const Position& p : wanderings) PushMove(p.first, p.second);
+  PushRelease(kLeft, 0, 0);
+  for (const Position& p : wanderings) PushMove(p.first, p.second);
+  PushRelease(kLeft, 10, 10);
+  PushRelease(kRight, CentreX(2), CentreY(2));
+  PushMove(CentreX(2), CentreY(2));
+  RunScript();
+  ASSERT_TRUE(ScriptUsedUp());
+  EXPECT_EQ(FrameDiff(CurrentFrame(), planted), "");
+  EXPECT_TRUE(gPc.spoken.empty());
+  EXPECT_EQ(gPc.titleSets, titleSets);
+  EXPECT_TRUE(gPc.tones.empty());
+}
