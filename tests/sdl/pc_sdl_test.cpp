@@ -954,6 +954,42 @@ TEST_F(PcSdlPointerTest, WheelDeltasAddUpToWholeNotches) {
   }
 }
 
+// The square is made again whenever what it is made of changes: the scale
+// (a resize), or the colours of its palette entries (new shades, another
+// brush); over the picture it is the cursor, over a bar the arrow is. Where
+// SDL can make no colour cursor the arrow stays throughout.
+TEST_F(PcSdlPointerTest, TheSquareFollowsScaleAndColoursAndGivesWayToTheArrow) {
+  const sdl_pc::SdlPointer& p = sdl_pc::gSdl.pointer;
+  const auto shade = [](int pick) {
+    const ShadeEntry& e = ShadeTable[pick];
+    return Rgb{Dac6To8(e.red), Dac6To8(e.green), Dac6To8(e.blue)};
+  };
+  const auto made = [&p] { return Rgb{p.madeFill.r, p.madeFill.g, p.madeFill.b}; };
+  LoadShades(0, 1, 2, 3);  // as the editor starts
+  SetPointerImage(0, ShadeBase + 3);
+  WaitMs(0);
+  EXPECT_EQ(p.madeScale, 3);
+  EXPECT_EQ(made(), shade(3));
+  LoadShades(3, 2, 1, 0);  // entry ShadeBase + 3 now shows shade 0
+  WaitMs(0);
+  EXPECT_EQ(made(), shade(0));
+  SetPointerImage(0, ShadeBase + 1);
+  WaitMs(0);
+  EXPECT_EQ(made(), shade(2));
+  ResizeAndShow(window_, 1300, 800);
+  EXPECT_EQ(p.madeScale, 4);
+
+  // 1300x800: 4x, bars of 10 at the sides. SDL's offscreen driver makes
+  // no cursors at all: there the arrow stays over the picture too (the
+  // window test reads the square through XFixes).
+  PushMouse(SDL_MOUSEMOTION, 650, 400);
+  ReadAllInput();
+  EXPECT_EQ(p.showingImage, p.image != nullptr);
+  PushMouse(SDL_MOUSEMOTION, 5, 400);
+  ReadAllInput();
+  EXPECT_FALSE(p.showingImage);
+}
+
 // The pointer's square: a frame one screen pixel wide around 3x3 of fill, at
 // any scale, its hot spot inside the centre pixel.
 TEST(PcSdlPointerImageTest, TheSquareAtEachScale) {
