@@ -826,7 +826,8 @@ TEST_F(PcSdlPointerTest, PointerPositionsMapThroughThePlacement) {
 }
 
 // Where the buffer has more pixels than the window has units (a high-DPI
-// desktop on Wayland), positions are scaled to buffer pixels first.
+// desktop on Wayland), positions are scaled to buffer pixels first, and the
+// pointer's square the other way.
 TEST_F(PcSdlPointerTest, PointerPositionsScaleToTheBufferFirst) {
   ResizeAndShow(window_, 500, 400);
   sdl_pc::SdlVideo& video = sdl_pc::gSdl.video;
@@ -850,6 +851,11 @@ TEST_F(PcSdlPointerTest, PointerPositionsScaleToTheBufferFirst) {
     EXPECT_EQ(x, c.x) << c.windowX << "," << c.windowY;
     EXPECT_EQ(y, c.y) << c.windowX << "," << c.windowY;
   }
+  // The pointer's square is in window units, as SDL's cursors are: 3x in
+  // buffer pixels is 1.5 window pixels a screen pixel, taken as 2.
+  SetPointerImage(0, ShadeBase);
+  sdl_pc::RefreshPointerImage();
+  EXPECT_EQ(sdl_pc::gSdl.pointer.madeScale, 2);
   video = kept;
 }
 

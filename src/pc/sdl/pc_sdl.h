@@ -104,7 +104,7 @@ struct SdlPointer {
   SDL_Cursor* image = nullptr;
   SDL_Color madeFrame{};
   SDL_Color madeFill{};
-  int madeScale = 0;
+  int madeScale = 0;            // window pixels a screen pixel
   bool madeOnce = false;        // made, or tried and failed, from the fields above
   SDL_Cursor* arrow = nullptr;  // the system's; null: SDL's default
   bool showingImage = false;    // SDL_SetCursor last set the square

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -55,6 +56,18 @@ void ShowCursorFor(bool overPicture) {
   SDL_SetCursor(square ? p.image : Arrow());
   TraceCursorSet();
   p.showingImage = square;
+}
+
+// Window pixels to a screen pixel for the square. SDL's cursors are in the
+// window's units, as the pointer's positions are; on a high-DPI desktop the
+// picture's scale, in buffer pixels, is more than that.
+int CursorScale() {
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetWindowSize(gSdl.video.window, &windowWidth, &windowHeight);
+  const int placed = gSdl.video.placedWidth;
+  if (windowWidth <= 0 || placed <= 0) return gSdl.video.scale;
+  return std::max(1, (gSdl.video.scale * windowWidth + placed / 2) / placed);
 }
 
 bool OverPicture() {
@@ -192,9 +205,10 @@ void RefreshPointerImage() {
   if (p.imageAsked) {
     const SDL_Color& frame = gSdl.video.palette[p.frameIndex];
     const SDL_Color& fill = gSdl.video.palette[p.fillIndex];
-    if (!p.madeOnce || p.madeScale != gSdl.video.scale || !SameColor(frame, p.madeFrame) ||
+    const int scale = CursorScale();
+    if (!p.madeOnce || p.madeScale != scale || !SameColor(frame, p.madeFrame) ||
         !SameColor(fill, p.madeFill)) {
-      SDL_Cursor* made = MakeSquare(frame, fill, gSdl.video.scale);
+      SDL_Cursor* made = MakeSquare(frame, fill, scale);
       // The one in use goes only once another is set: SDL would otherwise
       // put its default in between.
       if (p.showingImage) {
@@ -206,7 +220,7 @@ void RefreshPointerImage() {
       p.showingImage = p.showingImage && made != nullptr;
       p.madeFrame = frame;
       p.madeFill = fill;
-      p.madeScale = gSdl.video.scale;
+      p.madeScale = scale;
       p.madeOnce = true;
     }
   }
