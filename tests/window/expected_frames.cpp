@@ -4,8 +4,9 @@
 // its frame is the screen while the editor waits for the key after the last
 // one. The frames are kept in tests/data/window as PGM files of palette
 // indices (1x, 64,000 bytes), and expanded through the palette at the
-// window's scale (3x on X, 4x full screen on the Wayland tests' 1280x800
-// output) only when they are compared with a window.
+// window's scale (3x on X, 4x full screen on the window tests' 1400x1000
+// screen and Wayland output, with black bars around) only when they are
+// compared with a window.
 //
 //   expected_frames OUTDIR                   every scenario as OUTDIR/NAME.pgm
 //   expected_frames SCENARIO OUT             one scenario; OUT.ppm as the window shows it
