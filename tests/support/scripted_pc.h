@@ -66,7 +66,8 @@ struct ScriptedPcState {
   // failure; without one it ends the process. Kept by ResetScriptedPc.
   void (*reportFault)(const char* what) = nullptr;
   // Called at the start of every ReadKeyByte, before the byte is taken: the
-  // moment the program waits for a key, e.g. to look at an open dialog.
+  // moment the program waits for a key, e.g. to look at an open dialog; and
+  // likewise before TakePointerEvent takes a pointer event of the script.
   std::function<void()> onRead;
   int64_t clockMs = 0;              // the PC's clock, PcClockMs
   int64_t typingAtMs = 0;           // the moment of the next key pushed
