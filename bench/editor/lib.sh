@@ -35,6 +35,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tests/window/x_server.sh"
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-bench.XXXXXX")
 weston_pid=""
 editor_pid=""
+editor_window=""
 editor_status=""
 bench_display=${QUARNEL_BENCH_DISPLAY:-x11}
 
@@ -128,14 +129,28 @@ start_editor() {
     exec env "$@" "$binary" >"$work_dir/stdout" 2>"$work_dir/stderr" </dev/null) &
   editor_pid=$!
   editor_status=""
-  local deadline window=""
+  local deadline
+  editor_window=""
   deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
-  while [[ -z $window ]]; do
+  while [[ -z $editor_window ]]; do
     editor_running || fail "the editor ended before showing a window"
     before "$(now_s)" "$deadline" || fail "no window named Quarnel appeared within ${STARTUP_TIMEOUT_S}s"
-    window=$(timeout 1 xdotool search --sync --onlyvisible --name '^Quarnel$' | head -n 1) || true
+    editor_window=$(timeout 1 xdotool search --sync --onlyvisible --name '^Quarnel$' | head -n 1) || true
   done
   send_script - <<<"idle" >/dev/null
+}
+
+# Where the editor's window is on the screen, for picture_point: once the
+# window is up, and again after it moved.
+read_window_origin() {
+  read -r window_left window_top < <(xwininfo -id "$editor_window" |
+    awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF } END { print x, y }')
+}
+
+# The screen position of the middle of the picture's pixel ($1, $2), for
+# send_keys's moves: the window at 3x with no bars, as it opens on X.
+picture_point() {
+  echo "$((window_left + 3 * $1 + 1)) $((window_top + 3 * $2 + 1))"
 }
 
 # Runs send_keys on a script (a file, or - for stdin) against the editor;

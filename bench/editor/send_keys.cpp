@@ -1,9 +1,12 @@
 // Types a key script into the X server through XTEST, far faster than
-// xdotool, for the measurements of the real editor.
+// xdotool, for the measurements of the real editor; the pointer's moves and
+// buttons too.
 //
 // A script has one entry a line: an X keysym name (Right, space, minus,
 // BackSpace, 4, n), optionally as Shift+NAME; "type TEXT" for the letters,
-// digits and dots of a file name; "idle", which waits until the editor has
+// digits and dots of a file name; "move X Y", the pointer to (X, Y) of the
+// screen; "down B" and "up B", button B pressed and released (1 left, 3
+// right, 4 and 5 a notch of the wheel); "idle", which waits until the editor has
 // handled everything sent so far; "settled", which waits for that and for
 // nothing to be due either (no recovery copy to write); blank lines and #
 // comments. With --times FILE, the moment each key is sent goes to FILE, one
@@ -55,9 +58,12 @@ struct Options {
 };
 
 struct Entry {
-  enum Kind { kKey, kIdle, kSettled } kind = kKey;
+  enum Kind { kKey, kIdle, kSettled, kMove, kButton } kind = kKey;
   KeyCode code = 0;
   bool shift = false;
+  int x = 0;  // a move's place, a button's number
+  int y = 0;
+  bool down = false;  // a button's press
 };
 
 double NowS() {
@@ -78,6 +84,7 @@ struct Sender {
   bool shiftDown = false;
   int sinceIdle = 0;
   long keys = 0;
+  long pointerEvents = 0;
   long idleWaits = 0;
   double idleSeconds = 0;
   bool warnedSyscall = false;
@@ -126,26 +133,47 @@ bool WaitIdle(Sender& s, bool settled = false) {
   return true;
 }
 
-bool SendKey(Sender& s, const Entry& e) {
-  if (e.shift != s.shiftDown) {
-    if (!WaitIdle(s)) return false;
-    XTestFakeKeyEvent(s.display, s.shiftCode, e.shift ? True : False, CurrentTime);
-    s.shiftDown = e.shift;
-  }
-  if (s.times) {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC_RAW, &t);
-    std::fprintf(s.times, "%lld%09ld\n", static_cast<long long>(t.tv_sec), t.tv_nsec);
-  }
-  XTestFakeKeyEvent(s.display, e.code, True, CurrentTime);
-  XTestFakeKeyEvent(s.display, e.code, False, CurrentTime);
-  ++s.keys;
+// After each key or pointer event sent: the pause of a paced run, and the
+// wait for idle after every batch.
+bool AfterSent(Sender& s) {
   if (s.options.paceUs > 0) {
     XSync(s.display, False);
     SleepNs(s.options.paceUs * 1000);
   }
   if (++s.sinceIdle >= s.options.batch) return WaitIdle(s);
   return true;
+}
+
+void NoteTime(Sender& s) {
+  if (s.times) {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_RAW, &t);
+    std::fprintf(s.times, "%lld%09ld\n", static_cast<long long>(t.tv_sec), t.tv_nsec);
+  }
+}
+
+bool SendPointer(Sender& s, const Entry& e) {
+  NoteTime(s);
+  if (e.kind == Entry::kMove) {
+    XTestFakeMotionEvent(s.display, -1, e.x, e.y, CurrentTime);
+  } else {
+    XTestFakeButtonEvent(s.display, static_cast<unsigned>(e.x), e.down ? True : False, CurrentTime);
+  }
+  ++s.pointerEvents;
+  return AfterSent(s);
+}
+
+bool SendKey(Sender& s, const Entry& e) {
+  if (e.shift != s.shiftDown) {
+    if (!WaitIdle(s)) return false;
+    XTestFakeKeyEvent(s.display, s.shiftCode, e.shift ? True : False, CurrentTime);
+    s.shiftDown = e.shift;
+  }
+  NoteTime(s);
+  XTestFakeKeyEvent(s.display, e.code, True, CurrentTime);
+  XTestFakeKeyEvent(s.display, e.code, False, CurrentTime);
+  ++s.keys;
+  return AfterSent(s);
 }
 
 KeyCode CodeOf(Display* display, const char* name) {
@@ -172,6 +200,24 @@ bool ParseScript(Display* display, std::FILE* in, std::vector<Entry>& entries) {
     if (std::strcmp(text, "idle") == 0 || std::strcmp(text, "settled") == 0) {
       entries.push_back({text[0] == 'i' ? Entry::kIdle : Entry::kSettled});
       continue;
+    }
+    {
+      Entry e;
+      char end = 0;
+      if (std::sscanf(text, "move %d %d %c", &e.x, &e.y, &end) == 2) {
+        e.kind = Entry::kMove;
+        entries.push_back(e);
+        continue;
+      }
+      char word[8] = "";
+      if (std::sscanf(text, "%7s %d %c", word, &e.x, &end) == 2 &&
+          (std::strcmp(word, "down") == 0 || std::strcmp(word, "up") == 0) && e.x >= 1 &&
+          e.x <= 5) {
+        e.kind = Entry::kButton;
+        e.down = word[0] == 'd';
+        entries.push_back(e);
+        continue;
+      }
     }
     if (std::strncmp(text, "type ", 5) == 0) {
       for (const char* c = text + 5; *c; ++c) {
@@ -271,14 +317,23 @@ int main(int argc, char** argv) {
   const double start = NowS();
   bool ok = true;
   for (const Entry& e : entries) {
-    ok = e.kind == Entry::kKey ? SendKey(s, e) : WaitIdle(s, e.kind == Entry::kSettled);
+    if (e.kind == Entry::kKey) {
+      ok = SendKey(s, e);
+    } else if (e.kind == Entry::kMove || e.kind == Entry::kButton) {
+      ok = SendPointer(s, e);
+    } else {
+      ok = WaitIdle(s, e.kind == Entry::kSettled);
+    }
     if (!ok) break;
   }
   if (s.shiftDown) XTestFakeKeyEvent(s.display, s.shiftCode, False, CurrentTime);
   XSync(s.display, False);
   const double seconds = NowS() - start;
-  std::printf("keys %ld seconds %.3f idle_waits %ld idle_wait_seconds %.3f\n", s.keys, seconds,
+  std::printf("keys %ld seconds %.3f idle_waits %ld idle_wait_seconds %.3f", s.keys, seconds,
               s.idleWaits, s.idleSeconds);
+  // Only where there were any: the key scripts read the line as it was.
+  if (s.pointerEvents > 0) std::printf(" pointer_events %ld", s.pointerEvents);
+  std::printf("\n");
   XCloseDisplay(s.display);
   if (s.times && std::fclose(s.times) != 0) ok = false;
   return ok ? 0 : 1;

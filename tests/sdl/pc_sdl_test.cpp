@@ -1,5 +1,7 @@
 // The SDL layer under SDL's offscreen video driver: key events pushed into
-// SDL come out as the PC's key bytes, the window shows the framebuffer
+// SDL come out as the PC's key bytes, mouse events as pointer events in
+// order with them (positions through the picture's placement, the wheel in
+// whole notches), the pointer's square is the picture's pixels, the window shows the framebuffer
 // scaled and centred through either of its paths (the window surface, and
 // the renderer that Wayland needs), only what changed is rewritten, signals
 // wake the wait (with a deadline too), a hang-up ends the program where the
@@ -695,6 +697,353 @@ TEST_P(PcSdlPictureTest, ExposeRedrawsAll) {
   PaintSurface(surface, 0, 0, 960, 600, {1, 2, 3});
   RedrawAll(window_);
   EXPECT_EQ(PictureMismatch(SDL_GetWindowSurface(window_), DefaultColors(), {}), "");
+}
+
+// --- Pointer -------------------------------------------------------------------
+
+// The pointer's positions here assume the window has the size the test gives
+// it, at 3x unless it says: not under a compositor's full screen.
+class PcSdlPointerTest : public PcSdlTest {};
+
+void PushMouse(Uint32 type, int x, int y, Uint8 button = 0) {
+  SDL_Event event{};
+  event.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.x = x;
+    event.motion.y = y;
+  } else {
+    event.button.button = button;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+  }
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void PushWheel(float preciseY, bool flipped, int x, int y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.preciseY = preciseY;
+  event.wheel.y = static_cast<Sint32>(preciseY);
+  event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  event.wheel.mouseX = x;
+  event.wheel.mouseY = y;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void PushLeave(SDL_Window* window) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_LEAVE;
+  event.window.windowID = SDL_GetWindowID(window);
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+// A pointer event as text, so that a sequence of them compares readably.
+std::string Describe(const PointerEvent& e) {
+  const char* actions[] = {"move", "press", "release", "wheel"};
+  const char* buttons[] = {"", " left", " middle", " right"};
+  std::string text = actions[static_cast<int>(e.action)];
+  text += buttons[static_cast<int>(e.button)];
+  text += " " + std::to_string(e.x) + "," + std::to_string(e.y);
+  if (e.action == PointerAction::kWheel) text += " " + std::to_string(e.notches);
+  return text;
+}
+
+// Everything the program would read now, keys as "key B" or "key 0 S",
+// pointer events described; never blocks.
+std::vector<std::string> ReadAllInput() {
+  std::vector<std::string> read;
+  while (WaitForInputUntil(PcClockMs() - 1000)) {
+    PointerEvent event;
+    if (TakePointerEvent(event)) {
+      read.push_back(Describe(event));
+      continue;
+    }
+    const int code = ReadKeyByte();
+    read.push_back(code == 0 ? "key 0 " + std::to_string(ReadKeyByte())
+                             : "key " + std::to_string(code));
+  }
+  return read;
+}
+
+void ResizeAndShow(SDL_Window* window, int width, int height) {
+  SDL_SetWindowSize(window, width, height);
+  EXPECT_FALSE(KeyAvailable());
+  WaitMs(0);
+}
+
+// A position in the window lands on the picture's pixel through the same
+// placement the picture was shown with; on a bar or outside it is off the
+// picture. Each case is one corner of the picture or the pixel just past it.
+TEST_F(PcSdlPointerTest, PointerPositionsMapThroughThePlacement) {
+  const struct {
+    int width, height;  // the window's
+    int windowX, windowY;
+    int x, y;  // the picture's pixel, or kOffPicture
+  } cases[] = {
+      // 1x, the picture fills the window.
+      {320, 200, 0, 0, 0, 0},
+      {320, 200, 319, 199, 319, 199},
+      {320, 200, 320, 100, kOffPicture, kOffPicture},
+      {320, 200, -1, 100, kOffPicture, kOffPicture},
+      // 3x, the picture fills the window.
+      {960, 600, 0, 0, 0, 0},
+      {960, 600, 2, 2, 0, 0},
+      {960, 600, 3, 5, 1, 1},
+      {960, 600, 959, 599, 319, 199},
+      {960, 600, 960, 599, kOffPicture, kOffPicture},
+      {960, 600, 959, 600, kOffPicture, kOffPicture},
+      // 1000x700: 3x, bars of 20 at the sides and 50 above and below.
+      {1000, 700, 20, 50, 0, 0},
+      {1000, 700, 19, 50, kOffPicture, kOffPicture},
+      {1000, 700, 20, 49, kOffPicture, kOffPicture},
+      {1000, 700, 979, 649, 319, 199},
+      {1000, 700, 980, 649, kOffPicture, kOffPicture},
+      {1000, 700, 979, 650, kOffPicture, kOffPicture},
+      {1000, 700, 979, 50, 319, 0},
+      {1000, 700, 20, 649, 0, 199},
+      // 700x450: 2x, bars of 30 and 25.
+      {700, 450, 30, 25, 0, 0},
+      {700, 450, 29, 25, kOffPicture, kOffPicture},
+      {700, 450, 669, 424, 319, 199},
+      {700, 450, 670, 424, kOffPicture, kOffPicture},
+      // Too small: 1x, cropped evenly; the window's edge is picture.
+      {300, 150, 0, 0, 10, 25},
+      {300, 150, 299, 149, 309, 174},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                 std::to_string(c.windowX) + "," + std::to_string(c.windowY));
+    ResizeAndShow(window_, c.width, c.height);
+    PushMouse(SDL_MOUSEMOTION, c.windowX, c.windowY);
+    PointerEvent want;
+    want.x = static_cast<int16_t>(c.x);
+    want.y = static_cast<int16_t>(c.y);
+    EXPECT_EQ(ReadAllInput(), std::vector<std::string>{Describe(want)});
+  }
+}
+
+// Where the buffer has more pixels than the window has units (a high-DPI
+// desktop on Wayland), positions are scaled to buffer pixels first, and the
+// pointer's square the other way.
+TEST_F(PcSdlPointerTest, PointerPositionsScaleToTheBufferFirst) {
+  ResizeAndShow(window_, 500, 400);
+  sdl_pc::SdlVideo& video = sdl_pc::gSdl.video;
+  const sdl_pc::SdlVideo kept = video;
+  // As ShowAllRendered would place it in a 1000x800 buffer: 3x, bars of 20
+  // and 100 buffer pixels.
+  sdl_pc::PlacePicture(1000, 800);
+  const struct {
+    int windowX, windowY, x, y;
+  } cases[] = {{10, 50, 0, 0},
+               {9, 50, kOffPicture, kOffPicture},
+               {10, 49, kOffPicture, kOffPicture},
+               {489, 349, 319, 199},
+               {490, 349, kOffPicture, kOffPicture},
+               {250, 200, 160, 100}};
+  for (const auto& c : cases) {
+    int16_t x = 0;
+    int16_t y = 0;
+    const bool on = sdl_pc::PicturePixelAt(c.windowX, c.windowY, x, y);
+    EXPECT_EQ(on, c.x != kOffPicture) << c.windowX << "," << c.windowY;
+    EXPECT_EQ(x, c.x) << c.windowX << "," << c.windowY;
+    EXPECT_EQ(y, c.y) << c.windowX << "," << c.windowY;
+  }
+  // The pointer's square is in window units, as SDL's cursors are: 3x in
+  // buffer pixels is 1.5 window pixels a screen pixel, taken as 2.
+  SetPointerImage(0, ShadeBase);
+  sdl_pc::RefreshPointerImage();
+  EXPECT_EQ(sdl_pc::gSdl.pointer.madeScale, 2);
+  video = kept;
+}
+
+TEST_F(PcSdlPointerTest, ButtonsAndTheWindowLeftArePointerEvents) {
+  PushMouse(SDL_MOUSEBUTTONDOWN, 3, 6, SDL_BUTTON_LEFT);
+  PushMouse(SDL_MOUSEBUTTONUP, 6, 3, SDL_BUTTON_LEFT);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 959, 599, SDL_BUTTON_RIGHT);
+  PushMouse(SDL_MOUSEBUTTONUP, 959, 599, SDL_BUTTON_RIGHT);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_BUTTON_MIDDLE);
+  PushMouse(SDL_MOUSEBUTTONUP, 300, 300, SDL_BUTTON_MIDDLE);
+  // The side buttons mean nothing to the editor.
+  PushMouse(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_BUTTON_X1);
+  PushMouse(SDL_MOUSEBUTTONUP, 300, 300, SDL_BUTTON_X2);
+  PushLeave(window_);
+  EXPECT_EQ(ReadAllInput(),
+            (std::vector<std::string>{"press left 1,2", "release left 2,1", "press right 319,199",
+                                      "release right 319,199", "press middle 100,100",
+                                      "release middle 100,100", "move -1,-1"}));
+}
+
+// Keys and pointer events come out in the order SDL gave them; moves that
+// reach the layer with nothing between fold into the last; what the pointer did before a key read
+// alone can be dropped.
+TEST_F(PcSdlPointerTest, KeysAndPointerEventsInTheirOrder) {
+  PushPress({SDLK_a, KMOD_NONE, "a"});
+  PushMouse(SDL_MOUSEMOTION, 30, 30);
+  PushMouse(SDL_MOUSEMOTION, 60, 30);
+  PushMouse(SDL_MOUSEMOTION, 90, 30);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 90, 30, SDL_BUTTON_LEFT);
+  PushPress({SDLK_F1});
+  PushMouse(SDL_MOUSEMOTION, 93, 33);
+  PushMouse(SDL_MOUSEBUTTONUP, 93, 33, SDL_BUTTON_LEFT);
+  PushPress({SDLK_b, KMOD_NONE, "b"});
+  PushWheel(-1.0f, false, 0, 0);
+  EXPECT_EQ(ReadAllInput(),
+            (std::vector<std::string>{"key 97", "move 10,10", "move 20,10", "move 30,10",
+                                      "press left 30,10", "key 0 59", "move 31,11",
+                                      "release left 31,11", "key 98", "wheel 0,0 1"}));
+
+  // Moves that reach the layer together (here through KeyAvailable, which
+  // takes all SDL has) fold into the last.
+  PushMouse(SDL_MOUSEMOTION, 30, 30);
+  PushMouse(SDL_MOUSEMOTION, 60, 30);
+  PushPress({SDLK_b, KMOD_NONE, "b"});
+  PushMouse(SDL_MOUSEMOTION, 90, 30);
+  PushMouse(SDL_MOUSEMOTION, 90, 60);
+  EXPECT_TRUE(KeyAvailable());
+  EXPECT_EQ(ReadAllInput(), (std::vector<std::string>{"move 20,10", "key 98", "move 30,20"}));
+
+  // A reader of keys alone: the moves before its key go, those after stay.
+  PushMouse(SDL_MOUSEMOTION, 30, 30);
+  PushPress({SDLK_c, KMOD_NONE, "c"});
+  PushMouse(SDL_MOUSEMOTION, 60, 60);
+  EXPECT_EQ(ReadKeyByte(), 'c');
+  DropPointerEventsBeforeLastKey();
+  EXPECT_EQ(ReadAllInput(), std::vector<std::string>{"move 20,20"});
+}
+
+// The wait for a key leaves pointer events queued and goes on waiting; the
+// wait for input returns for one at once.
+TEST_F(PcSdlPointerTest, OnlyTheInputWaitEndsForAPointerEvent) {
+  PushMouse(SDL_MOUSEMOTION, 30, 30);
+  const int64_t startMs = PcClockMs();
+  alarm(20);
+  EXPECT_FALSE(WaitForKeyUntil(startMs + 50));
+  EXPECT_GE(PcClockMs(), startMs + 50);
+  EXPECT_TRUE(WaitForInputUntil(PcClockMs() + 10000));
+  alarm(0);
+  EXPECT_LT(PcClockMs(), startMs + 5000);
+  EXPECT_EQ(ReadAllInput(), std::vector<std::string>{"move 10,10"});
+}
+
+// SDL's wheel deltas, positive away from the user, into whole notches
+// positive toward the user: a notch is 1.0, smaller deltas add up and each
+// whole notch is sent once; a flipped (natural) wheel says so and is undone.
+TEST_F(PcSdlPointerTest, WheelDeltasAddUpToWholeNotches) {
+  const struct {
+    const char* name;
+    std::vector<float> deltas;
+    bool flipped;
+    std::vector<int> notches;  // the wheel events that come, in order
+  } cases[] = {
+      {"a notch away is up", {1.0f}, false, {-1}},
+      {"a notch toward is down", {-1.0f}, false, {1}},
+      {"flipped: the other way round", {-1.0f, 1.0f}, true, {-1, 1}},
+      {"three notches at once", {-3.0f}, false, {3}},
+      {"halves make one", {-0.5f, -0.5f}, false, {1}},
+      {"tenths make one, exactly", std::vector<float>(10, -0.1f), false, {1}},
+      {"the rest carries over", {-0.7f, -0.7f, -0.6f}, false, {1, 1}},
+      {"two and a half, then the half", {-2.5f, -0.5f}, false, {2, 1}},
+      {"back and forth make nothing", {-0.6f, 0.6f, -0.6f, 0.6f}, false, {}},
+      {"smooth and flipped", {0.25f, 0.25f, 0.25f, 0.25f}, true, {1}},
+      {"less than a notch in all", {-0.3f, -0.3f, -0.3f}, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sdl_pc::gSdl.pointer.wheelParts = 0;  // no rest from the last case
+    for (float delta : c.deltas) PushWheel(delta, c.flipped, 480, 300);
+    std::vector<std::string> want;
+    for (int n : c.notches) want.push_back("wheel 160,100 " + std::to_string(n));
+    EXPECT_EQ(ReadAllInput(), want);
+  }
+}
+
+// The square is made again whenever what it is made of changes: the scale
+// (a resize), or the colours of its palette entries (new shades, another
+// brush); over the picture it is the cursor, over a bar the arrow is. Where
+// SDL can make no colour cursor the arrow stays throughout.
+TEST_F(PcSdlPointerTest, TheSquareFollowsScaleAndColoursAndGivesWayToTheArrow) {
+  const sdl_pc::SdlPointer& p = sdl_pc::gSdl.pointer;
+  const auto shade = [](int pick) {
+    const ShadeEntry& e = ShadeTable[pick];
+    return Rgb{Dac6To8(e.red), Dac6To8(e.green), Dac6To8(e.blue)};
+  };
+  const auto made = [&p] { return Rgb{p.madeFill.r, p.madeFill.g, p.madeFill.b}; };
+  LoadShades(0, 1, 2, 3);  // as the editor starts
+  SetPointerImage(0, ShadeBase + 3);
+  WaitMs(0);
+  EXPECT_EQ(p.madeScale, 3);
+  EXPECT_EQ(made(), shade(3));
+  LoadShades(3, 2, 1, 0);  // entry ShadeBase + 3 now shows shade 0
+  WaitMs(0);
+  EXPECT_EQ(made(), shade(0));
+  SetPointerImage(0, ShadeBase + 1);
+  WaitMs(0);
+  EXPECT_EQ(made(), shade(2));
+  ResizeAndShow(window_, 1300, 800);
+  EXPECT_EQ(p.madeScale, 4);
+
+  // 1300x800: 4x, bars of 10 at the sides. SDL's offscreen driver makes
+  // no cursors at all: there the arrow stays over the picture too (the
+  // window test reads the square through XFixes).
+  PushMouse(SDL_MOUSEMOTION, 650, 400);
+  ReadAllInput();
+  EXPECT_EQ(p.showingImage, p.image != nullptr);
+  PushMouse(SDL_MOUSEMOTION, 5, 400);
+  ReadAllInput();
+  EXPECT_FALSE(p.showingImage);
+}
+
+// The pointer's square: a frame one screen pixel wide around 3x3 of fill, at
+// any scale, its hot spot inside the centre pixel.
+TEST(PcSdlPointerImageTest, TheSquareAtEachScale) {
+  const SDL_Color frame{10, 20, 30, 255};
+  const SDL_Color fill{200, 150, 100, 255};
+  for (const int k : {1, 2, 3, 4, 8}) {
+    SCOPED_TRACE("scale " + std::to_string(k));
+    SDL_Surface* s = sdl_pc::PointerImageSurface(frame, fill, k);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    ASSERT_EQ(s->w, 5 * k);
+    ASSERT_EQ(s->h, 5 * k);
+    int wrong = 0;
+    for (int y = 0; y < s->h; ++y) {
+      for (int x = 0; x < s->w; ++x) {
+        const bool inside = x >= k && x < 4 * k && y >= k && y < 4 * k;
+        const SDL_Color& want = inside ? fill : frame;
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, static_cast<uint8_t*>(s->pixels) + y * s->pitch + 4 * x, 4);
+        Uint8 r = 0, g = 0, b = 0, a = 0;
+        SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+        if (r != want.r || g != want.g || b != want.b || a != 255) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    SDL_FreeSurface(s);
+    const int hot = sdl_pc::PointerHotSpot(k);
+    EXPECT_GE(hot, 2 * k);
+    EXPECT_LT(hot, 3 * k);
+  }
+}
+
+// A pointer moved with no button down, the editor drawing nothing for it,
+// sends the window nothing: a marker painted into the window stays.
+TEST_P(PcSdlPictureTest, APointerMovedSendsNoFrame) {
+  DrawPattern();
+  WaitMs(0);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  ASSERT_NE(surface, nullptr);
+  const Rgb marker{1, 2, 3};
+  PaintSurface(surface, 300, 300, 3, 3, marker);
+  for (int i = 0; i < 20; ++i) {
+    PushMouse(SDL_MOUSEMOTION, 10 + 40 * i, 20 + 25 * i);
+    ASSERT_TRUE(WaitForInputUntil(PcClockMs() + 10000));
+    PointerEvent event;
+    ASSERT_TRUE(TakePointerEvent(event));
+  }
+  EXPECT_FALSE(WaitForInputUntil(PcClockMs() + 20));
+  EXPECT_EQ(SurfaceColor(surface, 301, 301), marker);
 }
 
 // --- Waiting and the speaker ---------------------------------------------------

@@ -4,8 +4,9 @@
 # Wayland connection, and SDL_QUIT is the close button (weston draws no title
 # bar, so it cannot be clicked) unless the connection is broken. The picture
 # tests read the window surface, which Wayland does not have, and Alt+Enter
-# starts from full screen under the kiosk shell; both stay with the offscreen
-# driver.
+# starts from full screen under the kiosk shell, where the pointer's tests
+# cannot give the window the size their positions assume; all three stay
+# with the offscreen driver.
 #   wayland_sdl_test.sh QUARNEL_SDL_TESTS DATA_DIR
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../window/lib.sh"

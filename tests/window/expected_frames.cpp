@@ -4,8 +4,9 @@
 // its frame is the screen while the editor waits for the key after the last
 // one. The frames are kept in tests/data/window as PGM files of palette
 // indices (1x, 64,000 bytes), and expanded through the palette at the
-// window's scale (3x on X, 4x full screen on the Wayland tests' 1280x800
-// output) only when they are compared with a window.
+// window's scale (3x on X, 4x full screen on the window tests' 1400x1000
+// screen and Wayland output, with black bars around) only when they are
+// compared with a window.
 //
 //   expected_frames OUTDIR                   every scenario as OUTDIR/NAME.pgm
 //   expected_frames SCENARIO OUT             one scenario; OUT.ppm as the window shows it
@@ -15,6 +16,16 @@
 //   expected_frames --compare FRAME.pgm CAPTURE.ppm [EXPECTED_OUT.ppm]
 //                                            a window capture against a stored frame
 //   expected_frames --scale N ...            the window pictures at N x instead of 3x
+//   expected_frames --at X,Y ...             the picture's top-left in the window, black
+//                                            bars of that width and height around it
+//   expected_frames --pointer-image FRAME FILL OUT.ppm
+//                                            the pointer's square over the picture, in
+//                                            palette entries FRAME and FILL, at the scale
+//
+// Besides key names a phase holds the pointer's actions as xdotool takes
+// them, in screen pixels of the picture: mousemove:X,Y, mousedown:B,
+// mouseup:B and click:B (1 left, 2 middle, 3 right; 4 and 5 a notch of the
+// wheel away from and toward the user).
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -45,6 +56,9 @@ namespace {
 constexpr int kMaxWindowScale = 8;
 // The window's scale: 3 for the X tests' 960x600 window unless --scale says.
 int gWindowScale = 3;
+// Where the picture's top-left pixel is in the window: full screen, bars.
+int gPictureLeft = 0;
+int gPictureTop = 0;
 
 // A phase of this text ends the editor (its keys make it quit) and starts it
 // again in the same directory, as a user running it twice would.
@@ -64,6 +78,17 @@ struct Scenario {
 };
 
 CharSet StartFileSet() { return RandomSet(2027); }
+
+// The pointer scenarios' phases, in screen pixels: character c of the
+// overview at (32 + 8 * (c % 32), 44 + 8 * (c / 32)), dot (k, j) of the
+// centre zoom at columns 144 + 4k .. 147 + 4k and rows 144 + 4j .. 147 + 4j,
+// the Color n swatch at columns 2..71, rows 104 + 8n .. 111 + 8n.
+constexpr std::string_view kPointerOverview = "mousemove:83,63 click:1";
+constexpr std::string_view kPointerStroke =
+    "mousemove:149,149 mousedown:1 mousemove:169,161 mouseup:1";
+constexpr std::string_view kPointerRightClick = "mousemove:149,149 click:3";
+constexpr std::string_view kPointerSwatchDot = "mousemove:20,122 click:1 mousemove:165,153 click:1";
+constexpr std::string_view kPointerWheel = "mousemove:160,30 click:5 click:5 click:4";
 
 const std::vector<Scenario>& Scenarios() {
   static const std::vector<Scenario> scenarios = {
@@ -93,6 +118,24 @@ const std::vector<Scenario>& Scenarios() {
       // `quarnel sets/FONT.QNL`: the set from the file, its name on the file
       // line.
       {"start_file", {}, "\"Load\" Successful", "FONT.QNL", "sets/FONT.QNL"},
+      // The pointer, one scenario after the other: a click on character 70 of
+      // the overview; a left stroke over its zoom from dot (1, 1) to dot
+      // (6, 4); a right click on dot (1, 1); the Color 2 swatch, then a click
+      // on dot (5, 2); two notches of the wheel toward the user and one away.
+      {"pointer_overview", {kPointerOverview}, kTitle, nullptr},
+      {"pointer_stroke", {kPointerOverview, kPointerStroke}, kTitle, nullptr},
+      {"pointer_right_click",
+       {kPointerOverview, kPointerStroke, kPointerRightClick},
+       kTitle,
+       nullptr},
+      {"pointer_swatch_dot",
+       {kPointerOverview, kPointerStroke, kPointerRightClick, kPointerSwatchDot},
+       kTitle,
+       nullptr},
+      {"pointer_wheel",
+       {kPointerOverview, kPointerStroke, kPointerRightClick, kPointerSwatchDot, kPointerWheel},
+       kTitle,
+       nullptr},
   };
   return scenarios;
 }
@@ -117,9 +160,62 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-// Pushes the key an xdotool key name stands for; false for a name the
-// scenarios have no use for.
+// Where the scenario's pointer is: its presses and the wheel act there.
+struct ScenarioPointer {
+  int x = kOffPicture;
+  int y = kOffPicture;
+};
+ScenarioPointer gScenarioPointer;
+
+void PushPointerAction(PointerAction action, PointerButton button, int notches = 0) {
+  PointerEvent event;
+  event.action = action;
+  event.button = button;
+  event.x = static_cast<int16_t>(gScenarioPointer.x);
+  event.y = static_cast<int16_t>(gScenarioPointer.y);
+  event.notches = static_cast<int16_t>(notches);
+  PushPointer(event);
+}
+
+// Pushes the pointer event a mousemove:X,Y, mousedown:B, mouseup:B or
+// click:B stands for; false for anything else.
+bool PushNamedPointer(std::string_view word) {
+  const std::size_t colon = word.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string what(word.substr(0, colon));
+  const std::string arg(word.substr(colon + 1));
+  if (what == "mousemove") {
+    int x = 0;
+    int y = 0;
+    char end = 0;
+    if (std::sscanf(arg.c_str(), "%d,%d%c", &x, &y, &end) != 2 || x < 0 || y < 0 ||
+        x >= kScreenWidth || y >= kScreenHeight) {
+      return false;
+    }
+    gScenarioPointer = {x, y};
+    PushPointerAction(PointerAction::kMove, PointerButton::kNone);
+    return true;
+  }
+  if (arg.size() != 1 || arg[0] < '1' || arg[0] > '5') return false;
+  const int button = arg[0] - '0';
+  if (button >= 4) {
+    // A wheel has no up for its notch: xdotool clicks it.
+    if (what != "click") return false;
+    PushPointerAction(PointerAction::kWheel, PointerButton::kNone, button == 4 ? -1 : 1);
+    return true;
+  }
+  constexpr PointerButton kButtons[] = {PointerButton::kLeft, PointerButton::kMiddle,
+                                        PointerButton::kRight};
+  const PointerButton b = kButtons[button - 1];
+  if (what == "mousedown" || what == "click") PushPointerAction(PointerAction::kPress, b);
+  if (what == "mouseup" || what == "click") PushPointerAction(PointerAction::kRelease, b);
+  return what == "mousedown" || what == "mouseup" || what == "click";
+}
+
+// Pushes the key an xdotool key name stands for, or the pointer's action;
+// false for a name the scenarios have no use for.
 bool PushNamedKey(std::string_view name) {
+  if (name.find(':') != std::string_view::npos) return PushNamedPointer(name);
   constexpr std::string_view kShift = "shift+";
   const bool shift = name.starts_with(kShift);
   if (shift) name.remove_prefix(kShift.size());
@@ -179,6 +275,7 @@ std::string RunScenario(const Scenario& scenario, Frame& frame) {
   bool first = true;
   auto start = [&] {
     ResetScriptedPc();
+    gScenarioPointer = {};
     // Once the frame is taken the editor is only left to wind down: reads
     // past the script give Esc.
     gPc.overrunIsFault = false;
@@ -321,20 +418,41 @@ std::array<std::array<uint8_t, 3>, 256> WindowPalette() {
 }
 
 // The frame as the window shows it: every pixel a block of its colour, as
-// many pixels wide and high as the scale.
+// many pixels wide and high as the scale, black bars of gPictureLeft and
+// gPictureTop pixels around it.
 Image WindowImage(const uint8_t* frame) {
   const auto palette = WindowPalette();
   const int k = gWindowScale;
-  Image image{kScreenWidth * k, kScreenHeight * k, 3, {}};
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  std::size_t at = 0;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
+  Image image{kScreenWidth * k + 2 * gPictureLeft, kScreenHeight * k + 2 * gPictureTop, 3, {}};
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height * 3, 0);
+  for (int y = 0; y < kScreenHeight * k; ++y) {
+    std::size_t at = (static_cast<std::size_t>(y + gPictureTop) * image.width + gPictureLeft) * 3;
+    for (int x = 0; x < kScreenWidth * k; ++x) {
       const auto& c = palette[frame[(y / k) * kScreenWidth + x / k]];
       for (uint8_t channel : c) image.pixels[at++] = channel;
     }
   }
   return image;
+}
+
+// The pointer's square as the window shows it: 5x5 picture pixels at the
+// scale, the outer ring in entry `frameIndex`, the 3x3 inside in `fillIndex`.
+int WritePointerImage(int frameIndex, int fillIndex, const std::string& path) {
+  const auto palette = WindowPalette();
+  const int k = gWindowScale;
+  Image image{5 * k, 5 * k, 3, {}};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const bool ring = x / k == 0 || x / k == 4 || y / k == 0 || y / k == 4;
+      for (uint8_t channel : palette[ring ? frameIndex : fillIndex])
+        image.pixels.push_back(channel);
+    }
+  }
+  if (!WriteImage(path, image)) {
+    std::fprintf(stderr, "expected_frames: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
@@ -423,7 +541,6 @@ int Compare(const std::string& framePath, const std::string& capturePath,
       std::fprintf(stderr, "expected_frames: cannot write %s\n", expectedOut.c_str());
     }
   };
-  const int k = gWindowScale;
   const int width = expected.width;
   const int height = expected.height;
   if (capture.channels != 3 || capture.width != width || capture.height != height) {
@@ -445,10 +562,20 @@ int Compare(const std::string& framePath, const std::string& capturePath,
   const int y = first / width;
   const uint8_t* want = &expected.pixels[3 * first];
   const uint8_t* got = &capture.pixels[3 * first];
+  const int k = gWindowScale;
+  const int fx = x - gPictureLeft;
+  const int fy = y - gPictureTop;
+  if (fx < 0 || fy < 0 || fx >= kScreenWidth * k || fy >= kScreenHeight * k) {
+    std::fprintf(stderr,
+                 "%d of %d pixels differ; the first at (%d, %d), on the bars: expected black, got "
+                 "%d,%d,%d\n",
+                 count, width * height, x, y, got[0], got[1], got[2]);
+    return 1;
+  }
   std::fprintf(stderr,
                "%d of %d pixels differ; the first at (%d, %d), frame pixel (%d, %d) of palette "
                "index %d: expected %d,%d,%d, got %d,%d,%d\n",
-               count, width * height, x, y, x / k, y / k, frame[(y / k) * kScreenWidth + x / k],
+               count, width * height, x, y, fx / k, fy / k, frame[(fy / k) * kScreenWidth + fx / k],
                want[0], want[1], want[2], got[0], got[1], got[2]);
   return 1;
 }
@@ -461,7 +588,9 @@ int Usage() {
                "       expected_frames --keys SCENARIO\n"
                "       expected_frames --start-file SCENARIO OUT\n"
                "       expected_frames --compare FRAME.pgm CAPTURE.ppm [EXPECTED_OUT.ppm]\n"
-               "       expected_frames --scale N (any of the above)\n");
+               "       expected_frames --pointer-image FRAME FILL OUT.ppm\n"
+               "       expected_frames --scale N (any of the above)\n"
+               "       expected_frames --at X,Y (any of the above)\n");
   return 2;
 }
 
@@ -469,12 +598,26 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 2 && args[0] == "--scale") {
-    char* end = nullptr;
-    const long scale = std::strtol(args[1].c_str(), &end, 10);
-    if (*end != '\0' || scale < 1 || scale > kMaxWindowScale) return Usage();
-    gWindowScale = static_cast<int>(scale);
+  while (args.size() >= 2 && (args[0] == "--scale" || args[0] == "--at")) {
+    if (args[0] == "--scale") {
+      char* end = nullptr;
+      const long scale = std::strtol(args[1].c_str(), &end, 10);
+      if (*end != '\0' || scale < 1 || scale > kMaxWindowScale) return Usage();
+      gWindowScale = static_cast<int>(scale);
+    } else {
+      char end = 0;
+      if (std::sscanf(args[1].c_str(), "%d,%d%c", &gPictureLeft, &gPictureTop, &end) != 2 ||
+          gPictureLeft < 0 || gPictureTop < 0 || gPictureLeft > 4096 || gPictureTop > 4096) {
+        return Usage();
+      }
+    }
     args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() == 4 && args[0] == "--pointer-image") {
+    const int frameIndex = std::atoi(args[1].c_str());
+    const int fillIndex = std::atoi(args[2].c_str());
+    if (frameIndex < 0 || frameIndex > 255 || fillIndex < 0 || fillIndex > 255) return Usage();
+    return WritePointerImage(frameIndex, fillIndex, args[3]);
   }
   if (args.size() == 2 && args[0] == "--check") return Check(args[1]);
   if (args.size() == 3 && args[0] == "--start-file") {

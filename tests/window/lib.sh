@@ -36,7 +36,9 @@ other_editor_pids=()
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 
 # xwd fails on a window partly off the screen: room for 960x600 and more.
-readonly SCREEN_GEOMETRY=1280x800x24
+# Full screen, on X or weston's output of the same size, the picture is 4x
+# with black bars of 60 and 100 pixels: room for the pointer off the picture.
+readonly SCREEN_GEOMETRY=1400x1000x24
 readonly STARTUP_TIMEOUT_S=15
 
 # shellcheck source=x_server.sh
@@ -55,6 +57,9 @@ weston_pid=""
 display_kind=x11
 # The scale the window shows the frames at: 960x600 on X.
 FRAME_SCALE=3
+# Where the picture's top-left pixel is in the window (the bars around it).
+PICTURE_LEFT=0
+PICTURE_TOP=0
 
 fail() {
   echo "FAIL: $*" >&2
@@ -93,9 +98,13 @@ done
 [[ -x $QUARNEL_BIN ]] || fail "editor binary not found or not executable: $QUARNEL_BIN"
 
 # --- Wayland: weston in the test's X server --------------------------------
-# Weston's X11 backend shows its one output as an X window of 1280x800 (SDL
+# Weston's X11 backend shows its one output as an X window of 1400x1000 (SDL
 # 2.26 crashes against its headless backend); its kiosk shell gives the
-# editor that whole output and the keyboard focus: exactly 4x. The window
+# editor that whole output and the keyboard focus: 4x, with bars of 60 and
+# 100 pixels. Weston draws the pointer into its output, where the window
+# tests capture it: they move it onto a bar first, where the editor's
+# pointer is the arrow of a clear theme. Weston keeps drawing the pointer
+# where it last was inside its window when the pointer leaves it. The window
 # tests' keys and captures then go to weston's X window, and weston hands the
 # keys to the editor as a compositor does.
 readonly WESTON_SOCKET=quarnel-test
@@ -115,7 +124,7 @@ start_weston() {
     printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
   } >"$work_dir/icons/clear/cursors/left_ptr"
   XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --shell=kiosk-shell.so \
-    --width=1280 --height=800 --use-pixman --socket="$WESTON_SOCKET" --idle-time=0 \
+    --width=1400 --height=1000 --use-pixman --socket="$WESTON_SOCKET" --idle-time=0 \
     --no-config --log="$work_dir/weston.log" >/dev/null 2>&1 &
   weston_pid=$!
   local deadline
@@ -140,6 +149,8 @@ start_weston() {
   done
   display_kind=wayland
   FRAME_SCALE=4
+  PICTURE_LEFT=60
+  PICTURE_TOP=100
 }
 
 # Ends weston under the editor, as a compositor that crashes would.
@@ -154,7 +165,7 @@ stop_weston() {
 wait_for_wayland_window() {
   local deadline black=$work_dir/wayland_black.ppm shot=$work_dir/wayland_start.ppm
   [[ -x ${CAPTURE:-} ]] || fail "the Wayland tests need the capture helper (need_frame_tools)"
-  { printf 'P6\n1280 800\n255\n'; head -c $((1280 * 800 * 3)) /dev/zero; } >"$black"
+  { printf 'P6\n1400 1000\n255\n'; head -c $((1400 * 1000 * 3)) /dev/zero; } >"$black"
   deadline=$(deadline_in "$STARTUP_TIMEOUT_S")
   while :; do
     editor_running || { wait_for_exit 1; fail "the editor ended (code $editor_status) before showing a window"; }
@@ -235,6 +246,43 @@ send_keys() {
   xdotool key --delay 20 "$@"
 }
 
+# Keys and the pointer's actions in the order given: xdotool key names as
+# send_keys takes them, and, as expected_frames writes them,
+# mousemove:X,Y (to the middle of the picture's pixel X,Y), mousedown:B,
+# mouseup:B and click:B (B as xdotool numbers buttons: 1 left, 2 middle,
+# 3 right, 4 and 5 the wheel away and toward the user).
+send_input() {
+  local word x y
+  local -a keys=()
+  for word in "$@"; do
+    if [[ $word != *:* ]]; then
+      keys+=("$word")
+      continue
+    fi
+    ((${#keys[@]} == 0)) || send_keys "${keys[@]}"
+    keys=()
+    case $word in
+      mousemove:*)
+        IFS=, read -r x y <<<"${word#mousemove:}"
+        xdotool mousemove --window "$editor_window" \
+          $((PICTURE_LEFT + x * FRAME_SCALE + FRAME_SCALE / 2)) \
+          $((PICTURE_TOP + y * FRAME_SCALE + FRAME_SCALE / 2))
+        ;;
+      mousedown:* | mouseup:* | click:*) xdotool "${word%%:*}" "${word#*:}" ;;
+      *) fail "no such input: $word" ;;
+    esac
+    # XTEST's events reach the editor in order; a moment for SDL to see the
+    # pointer where it now is before the next button.
+    sleep 0.02
+  done
+  ((${#keys[@]} == 0)) || send_keys "${keys[@]}"
+}
+
+# Moves the pointer off the picture, onto the left bar of the full screen.
+pointer_away() {
+  xdotool mousemove --window "$editor_window" 20 500
+}
+
 need_send_close() {
   [[ -x $SEND_CLOSE ]] || fail "send_close helper not found: '${SEND_CLOSE}' (it needs libx11-dev at build time)"
 }
@@ -290,8 +338,10 @@ need_frame_tools() {
   failure_dir=${QUARNEL_WINDOW_FAILURES:-$PWD/window_failures}
 }
 
-# Writes the window's pixels as a binary PPM.
+# Writes the window's pixels as a binary PPM. Weston draws the pointer into
+# its output, so on Wayland it is moved off the picture first (start_weston).
 grab() {
+  [[ $display_kind != wayland ]] || pointer_away
   "$CAPTURE" "$editor_window" "$1" || fail "could not capture the window"
 }
 
@@ -353,7 +403,7 @@ play_scenario() {
   for ((at = ${#played[@]}; at < ${#phases[@]}; at++)); do
     [[ ${phases[at]} != restart ]] || continue
     read -ra keys <<<"${phases[at]}"
-    send_keys "${keys[@]}"
+    send_input "${keys[@]}"
     if [[ ${phases[at + 1]:-} == restart ]]; then
       wait_for_exit 5
       expect_goodbye
@@ -367,13 +417,15 @@ play_scenario() {
 }
 
 # The capture $2 (by default the one play_scenario left) against the stored
-# frame of scenario $1 at FRAME_SCALE, every pixel of it.
+# frame of scenario $1 at FRAME_SCALE and PICTURE_LEFT/TOP, black around it,
+# every pixel of it.
 expect_frame() {
   local name=$1 capture=${2:-$work_dir/$1.ppm}
   local frame=$DATA_DIR/window/$name.pgm expected=$work_dir/expected.ppm
   [[ -f $frame ]] || fail "no stored frame $frame"
   rm -f "$expected"
-  if ! "$EXPECTED_FRAMES" --scale "$FRAME_SCALE" --compare "$frame" "$capture" "$expected"; then
+  if ! "$EXPECTED_FRAMES" --scale "$FRAME_SCALE" --at "$PICTURE_LEFT,$PICTURE_TOP" \
+    --compare "$frame" "$capture" "$expected"; then
     local test_name
     test_name=$(basename "$0" .sh)
     mkdir -p "$failure_dir"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # On weston, started as a Wayland desktop starts it (no X display, no
-# SDL_VIDEODRIVER): the editor fills the 1280x800 output at 4x and shows,
+# SDL_VIDEODRIVER): the editor fills the 1400x1000 output at 4x and shows,
 # pixel for pixel, the scripted PC's frames for the start-up screen and after
 # edits typed through the compositor; it sleeps while it waits for a key;
 # Alt+Enter leaves the picture as it was; a held key repeats; Esc and Y end

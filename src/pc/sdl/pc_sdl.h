@@ -20,6 +20,7 @@
 #include "pc/bios_keys.h"
 #include "pc/key_ring.h"
 #include "pc/pc.h"
+#include "pc/pointer_queue.h"
 
 struct wl_display;
 struct _XDisplay;  // Xlib's Display
@@ -48,6 +49,11 @@ struct SdlVideo {
   int scale = 1;
   int offsetX = 0;  // where source pixel (0, 0) lands, in buffer pixels
   int offsetY = 0;
+  // The size in buffer pixels the picture was placed in: the window surface's
+  // or the renderer's output, which on a high-DPI desktop is larger than the
+  // window in SDL's units, in which the pointer's positions come.
+  int placedWidth = 0;
+  int placedHeight = 0;
 
   // The renderer path: the picture at 1x in a streaming texture, drawn at
   // the whole scale into a renderer of the same window. Null on the window
@@ -76,6 +82,32 @@ struct SdlKeys {
   KeyBytes heldChord{};
   char heldUnmodified = 0;  // what the chord's key types without Alt and Ctrl
   bool holdingChord = false;
+};
+
+// The mouse. Owned by pc_sdl_pointer.cpp.
+struct SdlPointer {
+  // The events TakePointerEvent hands out, in order with keys.ring.
+  PointerQueue queue;
+  // Smooth wheel deltas not yet a whole notch, in 120ths of a notch (the
+  // unit of the finest wheels), so that many small deltas add up exactly.
+  int wheelParts = 0;
+  // The last position SDL gave, in window units, and whether it was on the
+  // picture; a resize moves the picture under a pointer that stays put.
+  int windowX = -1;
+  int windowY = -1;
+  bool inWindow = false;
+  // The image asked for through SetPointerImage; none asked yet: the arrow.
+  bool imageAsked = false;
+  uint8_t frameIndex = 0;
+  uint8_t fillIndex = 0;
+  // The square as made, and what it was made from.
+  SDL_Cursor* image = nullptr;
+  SDL_Color madeFrame{};
+  SDL_Color madeFill{};
+  int madeScale = 0;            // window pixels a screen pixel
+  bool madeOnce = false;        // made, or tried and failed, from the fields above
+  SDL_Cursor* arrow = nullptr;  // the system's; null: SDL's default
+  bool showingImage = false;    // SDL_SetCursor last set the square
 };
 
 // The speaker. Owned by pc_sdl_speaker.cpp.
@@ -130,6 +162,7 @@ struct SdlFaults {
 struct SdlPcState {
   SdlVideo video;
   SdlKeys keys;
+  SdlPointer pointer;
   SdlTone tone;
   SdlWaiting waiting;
   SdlSignals signals;
@@ -177,12 +210,37 @@ void UseRendererOnly(bool only);
 void PushChar(uint8_t c);
 // The oldest queued byte; the queue must not be empty.
 uint8_t PopKey();
-// Queues the bytes of a key or text event, and notes what a window event
-// means for the picture.
+// Queues the bytes of a key or text event, or a mouse event as a pointer
+// event (TranslatePointerEvent), and notes what a window event means for the
+// picture.
 void TranslateEvent(const SDL_Event& event);
 // Queues a held chord's bytes: called once SDL has no more events, when no
 // text came for it.
 void ReleaseHeldChord();
+
+// --- Pointer (pc_sdl_pointer.cpp) -------------------------------------------
+
+// Queues a mouse event (motion, button, wheel, the window left) as the PC's
+// pointer event; other events are not its business.
+void TranslatePointerEvent(const SDL_Event& event);
+// The picture's pixel under a position in window units, through the
+// placement of the last show; false (x and y kOffPicture) on the bars or
+// outside the window.
+bool PicturePixelAt(int windowX, int windowY, int16_t& x, int16_t& y);
+// A whole number of notches from a wheel's delta as SDL gives it (positive
+// away from the user, unless `flipped`), the rest kept for the next delta.
+int TakeWheelNotches(float preciseY, bool flipped);
+// The pointer's square at `scale` window pixels a screen pixel: a frame of
+// one screen pixel in `frame` around 3x3 of `fill`, opaque; null when SDL has
+// no memory for it. The caller frees it.
+SDL_Surface* PointerImageSurface(const SDL_Color& frame, const SDL_Color& fill, int scale);
+// Its hot spot's column and row (the same): within the centre screen pixel.
+int PointerHotSpot(int scale);
+// After a show: the pointer's square made again when its colours or the
+// scale changed, and the square or the arrow set for where the pointer is.
+void RefreshPointerImage();
+// Frees the cursors and forgets the queue, before SDL closes.
+void ClosePointer();
 
 // --- Waiting (pc_sdl_wait.cpp) -----------------------------------------------
 
@@ -231,18 +289,26 @@ void EndIfDisplayLost();
 
 void CloseSpeaker();
 
-// --- Key tracing (pc_sdl_trace.cpp, in quarnel_traced only) ------------------
+// --- Key and pointer tracing (pc_sdl_trace.cpp, in quarnel_traced only) -------
 
 #ifdef QUARNEL_TRACE
 void TraceKeyDown(SDL_Keycode key);
 void TraceKeyRead();
 void TraceShown();
+void TracePointerIn(PointerAction action);
+void TracePointerRead();
+void TraceFrameSent();
+void TraceCursorSet();
 void WriteTraces();
 #else
 // The shipped editor records nothing and pays no call for it.
 inline void TraceKeyDown(SDL_Keycode) {}
 inline void TraceKeyRead() {}
 inline void TraceShown() {}
+inline void TracePointerIn(PointerAction) {}
+inline void TracePointerRead() {}
+inline void TraceFrameSent() {}
+inline void TraceCursorSet() {}
 inline void WriteTraces() {}
 #endif
 

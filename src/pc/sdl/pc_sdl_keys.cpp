@@ -136,7 +136,14 @@ void TranslateEvent(const SDL_Event& event) {
       EndIfDisplayLost();
       PushChar(kKeyEsc);
       break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      TranslatePointerEvent(event);
+      break;
     case SDL_WINDOWEVENT:
+      TranslatePointerEvent(event);  // the pointer leaving the window
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:

@@ -57,6 +57,7 @@ bool Present() {
     return false;
   }
   SDL_RenderPresent(gSdl.video.renderer);
+  TraceFrameSent();
   return true;
 }
 

@@ -176,8 +176,9 @@ bool ShowChanges() {
     if (rect.w > 0 && rect.h > 0) rects[rectCount++] = rect;
   }
   UnlockSurface();
-  if (rectCount > 0 && SDL_UpdateWindowSurfaceRects(gSdl.video.window, rects, rectCount) != 0) {
-    return false;
+  if (rectCount > 0) {
+    if (SDL_UpdateWindowSurfaceRects(gSdl.video.window, rects, rectCount) != 0) return false;
+    TraceFrameSent();
   }
   gSdl.video.fullRedraw = false;
   return true;
@@ -202,6 +203,7 @@ bool ShowAll() {
   ConvertRect(0, 0, kScreenWidth, kScreenHeight);
   UnlockSurface();
   if (SDL_UpdateWindowSurface(gSdl.video.window) != 0) return false;
+  TraceFrameSent();
   std::memcpy(gSdl.video.shown, gSdl.video.framebuffer, kScreenBytes);
   gSdl.video.fullRedraw = false;
   return true;
@@ -209,6 +211,8 @@ bool ShowAll() {
 
 // A scale above 1 always fits, so the picture can only be cropped at scale 1.
 void PlacePicture(int width, int height) {
+  gSdl.video.placedWidth = width;
+  gSdl.video.placedHeight = height;
   gSdl.video.scale = std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
   gSdl.video.offsetX = (width - kScreenWidth * gSdl.video.scale) / 2;
   gSdl.video.offsetY = (height - kScreenHeight * gSdl.video.scale) / 2;
@@ -217,8 +221,9 @@ void PlacePicture(int width, int height) {
 // The same for the renderer path.
 int TakeChangedBands(SDL_Rect (&bands)[kMaxBands]) { return ChangedBands(bands); }
 
-// Makes the framebuffer visible. Failures here have no one to report to; the
-// next show starts over with a fresh window surface or texture.
+// Makes the framebuffer visible, and the pointer's image fit the palette and
+// scale it was shown with. Failures here have no one to report to; the next
+// show starts over with a fresh window surface or texture.
 void Show() {
   if (!gSdl.video.window) return;
   if (gSdl.video.renderer) {
@@ -232,6 +237,7 @@ void Show() {
   } else {
     ShowChanges();
   }
+  RefreshPointerImage();
   TraceShown();
 }
 

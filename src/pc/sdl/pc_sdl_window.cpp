@@ -55,6 +55,7 @@ void ToggleFullScreen() {
 
 }  // namespace sdl_pc
 
+using sdl_pc::ClosePointer;
 using sdl_pc::CloseRenderer;
 using sdl_pc::CloseSpeaker;
 using sdl_pc::gSdl;
@@ -222,6 +223,7 @@ void SetTextMode() {
   StopOwnWaiting();
   CloseSpeaker();
   CloseRenderer();
+  ClosePointer();
   if (gSdl.video.window) SDL_DestroyWindow(gSdl.video.window);
   // Also puts back the signal handlers SDL took over.
   SDL_Quit();
