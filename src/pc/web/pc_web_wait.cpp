@@ -1,8 +1,9 @@
-// The web layer's waiting: for keys and for time, each by awaiting a promise
-// of the page's (Asyncify keeps the program's blocking calls as they are);
-// the keyboard services of pc.h and WaitMs. Nothing polls: a page that waits
-// for a key runs no script until one comes, and the program goes on inside
-// the key's own event, where the Shift state read is the one of that key.
+// The web layer's waiting: for keys, for pointer events and for time, each by
+// awaiting a promise of the page's (Asyncify keeps the program's blocking
+// calls as they are); the keyboard services of pc.h, WaitForInputUntil and
+// WaitMs. Nothing polls: a page that waits for a key runs no script until one
+// comes, and the program goes on inside the key's own event, where the Shift
+// state read is the one of that key.
 #include "pc/web/pc_web.h"
 
 #include <emscripten.h>
@@ -60,6 +61,37 @@ void WakeKeyWait() {
   if (gWeb.waitingForKey) Wake();
 }
 
+void WakeInputWait() {
+  if (gWeb.waitingForInput) Wake();
+}
+
+namespace {
+
+// Until something is waiting, a key byte or (with `pointerToo`) a pointer
+// event, or the deadline has come; kNeverDue waits as long as it takes.
+bool WaitUntil(int64_t deadlineMs, bool pointerToo) {
+  const auto waiting = [pointerToo] {
+    return !KeyRingEmpty(gWeb.keyRing) || (pointerToo && !PointerQueueEmpty(gWeb.pointerQueue));
+  };
+  while (!waiting()) {
+    double delayMs = -1;
+    if (deadlineMs != kNeverDue) {
+      const int64_t leftMs = deadlineMs - PcClockMs();
+      if (leftMs <= 0) return false;
+      delayMs = static_cast<double>(leftMs);
+    }
+    Show();
+    gWeb.waitingForKey = true;
+    gWeb.waitingForInput = pointerToo;
+    AwaitKey(delayMs);
+    gWeb.waitingForKey = false;
+    gWeb.waitingForInput = false;
+  }
+  return true;
+}
+
+}  // namespace
+
 }  // namespace web_pc
 
 using web_pc::gWeb;
@@ -78,22 +110,9 @@ uint8_t ReadKeyByte() {
 // holds every key there is.
 bool KeyAvailable() { return !KeyRingEmpty(gWeb.keyRing); }
 
-// kNeverDue waits as long as it takes.
-bool WaitForKeyUntil(int64_t deadlineMs) {
-  while (KeyRingEmpty(gWeb.keyRing)) {
-    double delayMs = -1;
-    if (deadlineMs != kNeverDue) {
-      const int64_t leftMs = deadlineMs - PcClockMs();
-      if (leftMs <= 0) return false;
-      delayMs = static_cast<double>(leftMs);
-    }
-    web_pc::Show();
-    gWeb.waitingForKey = true;
-    web_pc::AwaitKey(delayMs);
-    gWeb.waitingForKey = false;
-  }
-  return true;
-}
+bool WaitForKeyUntil(int64_t deadlineMs) { return web_pc::WaitUntil(deadlineMs, false); }
+
+bool WaitForInputUntil(int64_t deadlineMs) { return web_pc::WaitUntil(deadlineMs, true); }
 
 int64_t PcClockMs() { return static_cast<int64_t>(emscripten_get_now()); }
 
@@ -105,16 +124,3 @@ void WaitMs(int delayMs) {
   web_pc::Show();
   if (delayMs > 0) web_pc::AwaitTime(delayMs);
 }
-
-// --- Pointer -------------------------------------------------------------
-
-// The page's pointer is not yet taken: nothing comes but keys.
-bool TakePointerEvent(PointerEvent& /*event*/) { return false; }
-
-void DropPointerEventsBeforeLastKey() {}
-
-bool WaitForInputUntil(int64_t deadlineMs) { return WaitForKeyUntil(deadlineMs); }
-
-void SetPointerImage(uint8_t /*frameIndex*/, uint8_t /*fillIndex*/) {}
-
-void SetTextEntry(bool /*open*/) {}
