@@ -3,9 +3,9 @@
 // quarnelProbeBytes, with the Shift state the program sees at that moment,
 // and every pointer event TakePointerEvent gives to quarnelProbePointer; both
 // go to quarnelProbeInput too, in the order the program read them. The probe
-// sets the pointer's image the editor sets at start, so that the page's
-// cursor can be tested here too. Built only for the tests (build-web/probe/),
-// never part of the site.
+// sets the shades and the pointer's image the editor sets at start, so that
+// the page's cursor and colour keys can be tested here too. Built only for the tests
+// (build-web/probe/), never part of the site.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -38,6 +38,7 @@ EM_JS(void, RecordPointer, (int action, int button, int x, int y, int notches), 
 int main() {
   const char* reason = "";
   if (!SetGraphicsMode(&reason)) return 1;
+  LoadShades(0, 1, 2, 3);
   SetPointerImage(FrameColor, ShadeBase + 3);  // Color 4, the editor's brush at start
   for (;;) {
     WaitForInputUntil(kNeverDue);

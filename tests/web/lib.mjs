@@ -95,6 +95,50 @@ export async function openPage(browser, url, {context = null} = {}) {
   return page;
 }
 
+// Opens the key probe (the web PC alone, tests/web/key_probe.cpp) and waits
+// until it waits for its first key; `viewport` is set before it loads.
+export async function openProbe(browser, base, {viewport = null, context = null} = {}) {
+  const page = await (context || browser).newPage();
+  page.on("pageerror", error => console.error("page error:", error.message));
+  if (viewport) await page.setViewport(viewport);
+  await page.goto(`${base}/probe/`);
+  await page.waitForFunction(() => window.Module && Module.quarnelWaiting === true, {polling: 5});
+  return page;
+}
+
+// What the probe read since the last call, keys ("key 97") and pointer
+// events ("press left 10 20") in the order it read them, once it has read
+// `count` of them and waits again.
+export async function probeInput(page, count) {
+  await page.waitForFunction(n => (Module.quarnelProbeInput || []).length >= n && Module.quarnelWaiting,
+                             {polling: 1, timeout: 5000}, count);
+  return page.evaluate(() => (Module.quarnelProbeInput || []).splice(0));
+}
+
+// The picture's place on the page, in CSS pixels, and the device pixel ratio.
+export async function pictureBox(page) {
+  return page.$eval("#canvas", c => {
+    const r = c.getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height, ratio: devicePixelRatio};
+  });
+}
+
+// The centre of screen pixel (x, y) of the picture, in CSS pixels.
+export function pixelPoint(box, x, y) {
+  return {x: box.left + ((x + 0.5) * box.width) / kWidth, y: box.top + ((y + 0.5) * box.height) / kHeight};
+}
+
+// Every violation of the page's policy it reports, from before its first
+// script runs, in window.quarnelViolations.
+export async function watchViolations(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.quarnelViolations = [];
+    document.addEventListener("securitypolicyviolation", event => {
+      window.quarnelViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
+    });
+  });
+}
+
 // Closes `browser` and starts it again on its profile with room for nothing
 // more than it holds, so that a write that grows the storage is refused as a
 // full disk would refuse it, and opens the page. A quota set over the protocol
