@@ -264,7 +264,8 @@ TEST_F(EditorLoop, EscWithUnsavedWorkAsksFirst) {
 
 // What a screen reader is told (the PC's Announce) for one key: a move or an
 // edit says where the cursor stands and the dot's colour, after the status
-// line's message; other keys only their message, if any.
+// line's message; other keys only their message, if any. A colour key that
+// changes the brush says so after the cursor's place.
 struct SpokenCase {
   const char* keys;  // bytes; "" for the extended key below
   uint8_t scan;
@@ -281,7 +282,7 @@ TEST_F(EditorLoop, MovesAndEditsSayWhereTheCursorIsAndTheDotsColour) {
   gEditor.pixelY = 4;
   const SpokenCase cases[] = {
       {"", kScanRight, false, {"Character 65, dot 3, 4, Color 1."}},
-      {"3", 0, false, {"Character 65, dot 3, 4, Color 3."}},
+      {"3", 0, false, {"Character 65, dot 3, 4, Color 3.", "Brush Color 3."}},
       {" ", 0, false, {"Character 65, dot 3, 4, Color 2."}},
       {"n", 0, false, {"Negated Char Under Cursor", "Character 65, dot 3, 4, Color 3."}},
       {"c", 0, false, {"Copied Char Under Cursor"}},
@@ -293,7 +294,7 @@ TEST_F(EditorLoop, MovesAndEditsSayWhereTheCursorIsAndTheDotsColour) {
       // 194 holds 66's dots, so 193 holds 65's: Color 4 but for dot (3, 4).
       {"", kScanDown, false, {"Character 194, dot 3, 5, Color 4."}},
       {"", kScanLeft, true, {"Character 193, dot 3, 5, Color 4."}},
-      {"1", 0, false, {"Character 193, dot 3, 5, Color 1."}},
+      {"1", 0, false, {"Character 193, dot 3, 5, Color 1.", "Brush Color 1."}},
       {"q", 0, false, {}},
       {"", 59, false, {}},  // F1: no command
   };

@@ -12,13 +12,13 @@ LayoutState gLayout;
 
 namespace {
 
-constexpr int kSwatchTop[4] = {112, 120, 128, 136};
 constexpr const char* kSwatchLabel[4] = {"Color 1", "Color 2", "Color 3", "Color 4"};
 
 void DrawCharAt(const CharSet& set, int c) {
   const uint8_t* data = set.bytes + kCharBytes * c;
-  uint8_t* row = gDraw.screen + (kOverviewTop + 8 * (c / kOverviewColumns)) * kScreenWidth +
-                 kOverviewLeft + 8 * (c % kOverviewColumns);
+  uint8_t* row = gDraw.screen +
+                 (kOverviewTop + kOverviewCharSize * (c / kOverviewColumns)) * kScreenWidth +
+                 kOverviewLeft + kOverviewCharSize * (c % kOverviewColumns);
   for (int r = 0; r < 8; ++r) {
     const uint8_t low = data[2 * r];
     const uint8_t high = data[2 * r + 1];
@@ -72,9 +72,9 @@ void DrawStaticScreen(const CharSet& set, int currentChar) {
   DrawFrame(143, 143, 35, 35, FrameColor);      // around the current character
   for (int n = 0; n < 4; ++n) {
     const int y = kSwatchTop[n];
-    DrawFrame(2, y, 11, 7, FrameColor);
-    FillBox(3, y + 1, 9, 5, static_cast<uint8_t>(ShadeBase + n));
-    DrawText(16, y, kSwatchLabel[n], TextColor);
+    DrawFrame(kSwatchLeft, y, 11, 7, FrameColor);
+    FillBox(kSwatchLeft + 1, y + 1, 9, 5, static_cast<uint8_t>(ShadeBase + n));
+    DrawText(kSwatchLabelLeft, y, kSwatchLabel[n], TextColor);
   }
   DrawZoomStrip(set, currentChar);
 }

@@ -11,6 +11,16 @@
 constexpr int kOverviewLeft = 32;
 constexpr int kOverviewTop = 44;
 constexpr int kOverviewColumns = 32;
+constexpr int kOverviewRows = 8;
+constexpr int kOverviewCharSize = 8;  // pixels each way
+
+// The four colour swatches, Color 1 at the top: each a small frame of its
+// shade from column kSwatchLeft, and its label "Color n" beside it from
+// kSwatchLabelLeft, eight rows from kSwatchTop[n].
+constexpr int kSwatchTop[4] = {112, 120, 128, 136};
+constexpr int kSwatchLeft = 2;
+constexpr int kSwatchLabelLeft = 16;
+constexpr int kSwatchLabelChars = 7;
 
 // 256 blocks of 2,048 bytes, one per high-plane byte h; in block h, the 8 bytes
 // from 8 * l are the screen colours of a row whose low-plane byte is l.

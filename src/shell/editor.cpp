@@ -1,6 +1,7 @@
-// Start-up, the key-command loop and shut-down. The loop is the system's only
-// control flow: one key, one command, then exactly the redraws that command
-// needs; dialogs and file commands run modally and hand back a boolean.
+// Start-up, the command loop and shut-down. The loop is the system's only
+// control flow: one key or pointer event, one command, then exactly the
+// redraws that command needs; dialogs and file commands run modally and hand
+// back a boolean, reading keys only.
 #include "shell/editor.h"
 
 #include <unistd.h>
@@ -17,10 +18,12 @@
 #include "files/set_file.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
+#include "screen/colors.h"
 #include "screen/draw.h"
 #include "screen/layout.h"
 #include "screen/strip.h"
 #include "shell/file_commands.h"
+#include "shell/pointer.h"
 #include "shell/recovery.h"
 #include "shell/title.h"
 
@@ -46,14 +49,6 @@ void MarkUnsaved() {
   NoteUnsavedEdit();
 }
 
-// Every edit of the set starts here: the snapshot of the set as it was, and
-// the mark of unsaved work.
-CharSet& BeginEdit() {
-  UndoPush(gEditor.undo, *gEditor.charSet);
-  MarkUnsaved();
-  return *gEditor.charSet;
-}
-
 // A step of the pixel cursor; leaving the character wraps to the opposite
 // edge of the neighbouring character in that direction.
 void StepPixel(int16_t& coordinate, int step, int charDelta) {
@@ -65,12 +60,6 @@ void StepPixel(int16_t& coordinate, int step, int charDelta) {
     ShowCharCursor(true, gEditor.currentChar);
     DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
   }
-}
-
-void ShiftMove(int charDelta) {
-  MoveChar(charDelta);
-  ShowCharCursor(true, gEditor.currentChar);
-  DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
 }
 
 // A good save or load makes the set the file's: no unsaved work, and nothing
@@ -162,7 +151,8 @@ void KeyByte(uint8_t key) {
     case '2':
     case '3':
     case '4':
-      SetPixel(BeginEdit(), c, gEditor.pixelX, gEditor.pixelY, key - '1');
+      gEditor.brush = key - '1';
+      SetPixel(BeginEdit(), c, gEditor.pixelX, gEditor.pixelY, gEditor.brush);
       RefreshCurrentChar();
       break;
     case ' ':
@@ -237,15 +227,12 @@ bool MovesOrEdits(const Key& key) {
   }
 }
 
-// Where the cursor stands, for a screen reader, which has only the picture
-// otherwise: the character's number, the dot's column and row, and the dot's
-// colour as the keys 1 to 4 name it.
-void SayCursor() {
-  const PixelColor colour =
-      GetPixel(*gEditor.charSet, gEditor.currentChar, gEditor.pixelX, gEditor.pixelY);
-  char sentence[64];
-  std::snprintf(sentence, sizeof sentence, "Character %d, dot %d, %d, Color %d.",
-                gEditor.currentChar, gEditor.pixelX, gEditor.pixelY, colour + 1);
+// The pointer's image shows the brush's shade in a black frame.
+void ShowBrush() { SetPointerImage(FrameColor, static_cast<uint8_t>(ShadeBase + gEditor.brush)); }
+
+void SayBrush() {
+  char sentence[32];
+  std::snprintf(sentence, sizeof sentence, "Brush Color %d.", gEditor.brush + 1);
   Announce(sentence);
 }
 
@@ -255,6 +242,40 @@ void ReleaseSet() {
 }
 
 }  // namespace
+
+CharSet& BeginEdit() {
+  UndoPush(gEditor.undo, *gEditor.charSet);
+  MarkUnsaved();
+  return *gEditor.charSet;
+}
+
+CharSet& ContinueEdit() {
+  MarkUnsaved();
+  return *gEditor.charSet;
+}
+
+void ShiftMove(int charDelta) {
+  MoveChar(charDelta);
+  ShowCharCursor(true, gEditor.currentChar);
+  DrawZoomStrip(*gEditor.charSet, gEditor.currentChar);
+}
+
+void MovePixelCursor(int x, int y) {
+  ShowPixelCursor(false, gEditor.pixelX, gEditor.pixelY);
+  gEditor.pixelX = static_cast<int16_t>(x);
+  gEditor.pixelY = static_cast<int16_t>(y);
+}
+
+// A screen reader has only the picture otherwise: the character's number,
+// the dot's column and row, and the dot's colour as the keys 1 to 4 name it.
+void SayCursor() {
+  const PixelColor colour =
+      GetPixel(*gEditor.charSet, gEditor.currentChar, gEditor.pixelX, gEditor.pixelY);
+  char sentence[64];
+  std::snprintf(sentence, sizeof sentence, "Character %d, dot %d, %d, Color %d.",
+                gEditor.currentChar, gEditor.pixelX, gEditor.pixelY, colour + 1);
+  Announce(sentence);
+}
 
 void RefreshCurrentChar() {
   const CharSet& set = *gEditor.charSet;
@@ -300,6 +321,8 @@ bool StartUp(int& exitCode) {
     return false;
   }
   LoadShades(0, 1, 2, 3);
+  ShowBrush();
+  ResetPointer();
   ResetTitle();
   StartRecovery();
   DrawStaticScreen(*gEditor.charSet, gEditor.currentChar);
@@ -314,16 +337,26 @@ bool StartUp(int& exitCode) {
 void RunOneCommand() {
   ShowPixelCursor(true, gEditor.pixelX, gEditor.pixelY);
   const Input input = ReadInput();
-  if (input.isPointer) return;
-  const Key key = input.key;
-  if (key.Extended()) {
-    ExtendedKey(key.scan);
+  const PixelColor brushBefore = gEditor.brush;
+  if (input.isPointer) {
+    HandlePointerEvent(input.pointer);
   } else {
-    KeyByte(AsciiUpper(key.code));
+    // The key is handled as usual once a stroke it comes in has ended.
+    EndPointerPress();
+    const Key key = input.key;
+    if (key.Extended()) {
+      ExtendedKey(key.scan);
+    } else {
+      KeyByte(AsciiUpper(key.code));
+    }
+    if (MovesOrEdits(key)) {
+      SayCursor();
+    }
   }
   UpdateTitle();
-  if (MovesOrEdits(key)) {
-    SayCursor();
+  if (gEditor.brush != brushBefore) {
+    ShowBrush();
+    SayBrush();
   }
 }
 

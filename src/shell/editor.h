@@ -12,7 +12,10 @@ struct EditorState {
   uint16_t currentChar = 0;  // always 0..255
   int16_t pixelX = 0;        // 0..7, column within the character
   int16_t pixelY = 0;        // 0..7, row within the character
-  std::string fileName;      // the set file last saved or loaded
+  // What a press of the pointer's left button on a dot sets it to: the
+  // swatch last pressed or the colour key last typed; Color 4 at start.
+  PixelColor brush = 3;
+  std::string fileName;  // the set file last saved or loaded
   CharSet* charSet = nullptr;
   UndoHistory undo;
   Clipboard clipboard;
@@ -34,7 +37,8 @@ constexpr const char* kExitLine2 = "Thank you for using Quarnel.";
 // Sets everything up and draws the whole screen. On failure returns false with
 // the process exit code in `exitCode` (the message has been written).
 bool StartUp(int& exitCode);
-// One pass of the loop: show the pixel cursor, read one key and act on it.
+// One pass of the loop: show the pixel cursor, read one key or pointer event
+// and act on it.
 void RunOneCommand();
 // Text mode, memory released, the two exit lines; returns the exit code.
 int ShutDown();
@@ -53,6 +57,20 @@ bool EnterFolderOf(const std::string& file, std::string& baseName);
 // A name the file-name box cannot hold is never the current name.
 void LoadStartFile(const std::string& baseName);
 
+// Every edit of the set starts here: the undo snapshot of the set as it was,
+// and the mark of unsaved work.
+CharSet& BeginEdit();
+// A further change within the edit BeginEdit began (a stroke's later dots):
+// no snapshot of its own, and the work unsaved.
+CharSet& ContinueEdit();
+// The strip moved by `charDelta` characters, as Shift and an arrow key move
+// it: the character cursor follows, the pixel cursor stays where it is.
+void ShiftMove(int charDelta);
+// The pixel cursor moved to dot (x, y) of the current character; the loop
+// shows it before the next input.
+void MovePixelCursor(int x, int y);
+// Where the cursor stands, for a screen reader.
+void SayCursor();
 // Redraws after an edit of the current character.
 void RefreshCurrentChar();
 // Redraws the strip and the whole overview (swap, undo, load).

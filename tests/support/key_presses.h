@@ -97,11 +97,12 @@ inline std::string Describe(const std::vector<TableKey>& keys) {
   return s;
 }
 
-// A script of its own for the next call: no keys, no tones, no overrun. The
-// screen and the rest of the PC stay as they are.
+// A script of its own for the next call: no keys or pointer events, no tones,
+// no overrun. The screen and the rest of the PC stay as they are.
 inline void StartNewScript() {
   gPc.keys.clear();
   gPc.nextKey = 0;
+  gPc.pointerPassed.clear();
   gPc.tones.clear();
   gPc.scriptOverrun = false;
 }

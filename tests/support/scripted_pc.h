@@ -1,6 +1,7 @@
-// The scripted PC: the PC services for the tests. Keys come from a script,
-// each with the Shift state that holds while it is handled; tones are
-// recorded; the screen is a plain 64,000-byte framebuffer.
+// The scripted PC: the PC services for the tests. Keys and pointer events
+// come from one script, in order, each key with the Shift state that holds
+// while it is handled; tones, the pointer's images and the text-entry state
+// are recorded; the screen is a plain 64,000-byte framebuffer.
 #pragma once
 
 #include <array>
@@ -21,12 +22,26 @@
 // key is typed at its moment on the PC's clock, and the clock stands still
 // except when the program waits for a key that is typed later, waits until a
 // deadline (WaitForKeyUntil) or waits out a tone (WaitMs).
+//
+// A pointer event is an item of the same script, with `isPointer` set: it
+// happens after the keys pushed before it and before those pushed after.
+// TakePointerEvent gives it once every key before it has been read; a key
+// read past it (ReadKeyByte, which waits for key bytes only) leaves it
+// waiting, until DropPointerEventsBeforeLastKey throws it away.
 struct ScriptedKey {
   uint8_t byte = 0;
   bool shift = false;
   bool typedAhead = false;
   bool scanCode = false;
   int64_t atMs = 0;  // when it is typed
+  bool isPointer = false;
+  PointerEvent pointer;  // when isPointer
+};
+
+struct PointerImage {
+  uint8_t frameIndex = 0;
+  uint8_t fillIndex = 0;
+  bool operator==(const PointerImage&) const = default;
 };
 
 struct Tone {
@@ -53,11 +68,18 @@ struct ScriptedPcState {
   // Called at the start of every ReadKeyByte, before the byte is taken: the
   // moment the program waits for a key, e.g. to look at an open dialog.
   std::function<void()> onRead;
-  int64_t clockMs = 0;      // the PC's clock, PcClockMs
-  int64_t typingAtMs = 0;   // the moment of the next key pushed
-  std::string windowTitle;  // as last set
-  int titleSets = 0;        // calls of SetWindowTitle
+  int64_t clockMs = 0;              // the PC's clock, PcClockMs
+  int64_t typingAtMs = 0;           // the moment of the next key pushed
+  std::string windowTitle;          // as last set
+  int titleSets = 0;                // calls of SetWindowTitle
   std::vector<std::string> spoken;  // each Announce, in order
+  // Pointer events a key was read past, oldest first: waiting until taken or
+  // dropped.
+  std::vector<PointerEvent> pointerPassed;
+  int pointerDropped = 0;                   // events DropPointerEventsBeforeLastKey threw away
+  std::vector<PointerImage> pointerImages;  // each SetPointerImage, in order
+  bool textEntry = false;                   // as last set by SetTextEntry
+  int textEntrySets = 0;                    // calls of SetTextEntry
   PcFaultHandler faultHandler = nullptr;
 };
 
@@ -73,6 +95,13 @@ void PushExtended(uint8_t scan, bool shift = false);
 // Keys already waiting in the keyboard buffer when the program next looks.
 void PushTypedAhead(std::string_view bytes);
 void PushTypedAheadExtended(uint8_t scan);
+// Appends a pointer event to the script, after the keys pushed so far.
+void PushPointer(const PointerEvent& event);
+void PushPress(PointerButton button, int x, int y);
+void PushRelease(PointerButton button, int x, int y);
+void PushMove(int x, int y);
+void PushWheel(int notches, int x, int y);
+// True once every item of the script, key or pointer event, has been read.
 bool ScriptDone();
 // The keys pushed from now on are typed this much later than those before.
 void PassTime(int64_t delayMs);
