@@ -183,6 +183,7 @@ bool TakePointerEvent(PointerEvent& event) {
     return true;
   }
   if (ScriptDone() || !gPc.keys[gPc.nextKey].isPointer) return false;
+  if (gPc.onRead) gPc.onRead();
   const ScriptedKey& item = gPc.keys[gPc.nextKey++];
   gPc.clockMs = std::max(gPc.clockMs, item.atMs);
   event = item.pointer;

@@ -304,3 +304,116 @@ test("the pointer's image is a cursor of 5 x 5 screen pixels at the picture's sc
     });
   }
 });
+
+// --- In the editor -------------------------------------------------------------
+
+// The editor's answer to the pointer, pixel for pixel the scripted PC's for
+// the same events (web_expected), after every event: a click on a character
+// of the overview, a stroke through the centre slot's dots (a fast move
+// leaves no gap), a right click setting Color 1, a swatch picking the brush
+// and a dot set with it, the wheel's notches down and up. Each line is an
+// event the page sends; a touch has no right button and no wheel.
+const kEditorScript = [
+  "press left 43 63", "release left 43 63",                     // character 65
+  "press left 149 149", "move 153 149", "move 165 161", "move 173 173",
+  "release left 173 173",                                       // a stroke, dot (1, 1) to (7, 7)
+  "press right 153 149", "release right 153 149",               // dot (2, 1) back to Color 1
+  "press left 10 123", "release left 10 123",                   // the Color 2 swatch
+  "press left 145 145", "release left 145 145",                 // dot (0, 0) in Color 2
+  "wheel 1 160 100", "wheel -2 200 60",                         // the next character, then two back
+];
+const kTouchScript = kEditorScript.filter(line => !line.includes("right") && !line.startsWith("wheel"));
+
+// One line of the script, by the mouse or a finger, at the centre of its
+// screen pixel.
+async function pointerLine(page, box, line, client) {
+  const words = line.split(" ");
+  const [x, y] = words.slice(-2).map(Number);
+  const at = lib.pixelPoint(box, x, y);
+  if (client) {
+    const type = {press: "touchStart", move: "touchMove", release: "touchEnd"}[words[0]];
+    await client.send("Input.dispatchTouchEvent", {type, touchPoints: type === "touchEnd" ? [] : [at]});
+    return;
+  }
+  await page.mouse.move(at.x, at.y);
+  if (words[0] === "press") await page.mouse.down({button: words[1]});
+  if (words[0] === "release") await page.mouse.up({button: words[1]});
+  // The protocol's delta is in device pixels: a notch is 100 CSS pixels.
+  if (words[0] === "wheel") await page.mouse.wheel({deltaY: 100 * Number(words[1]) * box.ratio});
+}
+
+async function editorPage(viewport) {
+  const context = await shared.browser.createBrowserContext();
+  const page = await context.newPage();
+  await lib.watchViolations(page);
+  await page.setViewport(viewport);
+  await page.goto(shared.setUp.url);
+  await lib.editorIdle(page, 0);
+  return {page, context, box: await lib.pictureBox(page)};
+}
+
+async function runEditorScript(page, box, script, expect, client = null) {
+  for (let k = 0; k < script.length; ++k) {
+    const waits = await lib.keyWaits(page);
+    await pointerLine(page, box, script[k], client);
+    await lib.editorIdle(page, waits);
+    const difference = lib.frameDifference(await lib.canvasIndices(page, expect.palette), expect.frame(k));
+    assert.equal(difference ? `after ${script[k]}: ${difference}` : "", "");
+  }
+}
+
+for (const scaling of kScalings) {
+  test(`at ${scaled(scaling)} the mouse draws in the editor as the scripted PC does`, async () => {
+    const expect = lib.expected(kEditorScript, path.join(shared.setUp.expect, `mouse-${scaled(scaling)}`));
+    const {page, context, box} = await editorPage(scaling);
+    try {
+      await runEditorScript(page, box, kEditorScript, expect);
+      // The brush is Color 2 now: the pointer's image and the colour keys.
+      const cursor = parseCursor(await page.$eval("#canvas", c => getComputedStyle(c).cursor));
+      assert.equal(squareDifference(cursor.image, scaling.scale, entry(expect.palette, kFrameColor),
+                                    entry(expect.palette, kShadeBase + 1)), "");
+      assert.deepEqual(await page.$$eval("#keys button.colour", b => b.map(k => k.getAttribute("aria-pressed"))),
+                       ["false", "true", "false", "false"]);
+      await noViolations(page);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
+touchTest("a finger draws in the editor as the left button does", async t => {
+  for (const scaling of kScalings) {
+    await t.test(scaled(scaling), async () => {
+      const expect = lib.expected(kTouchScript, path.join(shared.setUp.expect, `touch-${scaled(scaling)}`));
+      const {page, context, box} = await editorPage({...scaling, hasTouch: true, isMobile: true});
+      try {
+        await runEditorScript(page, box, kTouchScript, expect, await page.createCDPSession());
+        await noViolations(page);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+test("a click on the black bars around the picture changes nothing in the editor", async () => {
+  const {palette} = lib.expected([], path.join(shared.setUp.expect, "palette"));
+  const start = lib.readPgm(path.join(lib.env("QUARNEL_TEST_DATA"), "window", "startup.pgm"));
+  const {page, context, box} = await editorPage({width: 1400, height: 900});
+  try {
+    // At 1400x900 the picture is 1280x800: bars above it and beside it (the
+    // message line is below it).
+    const right = box.left + box.width;
+    for (const [x, y] of [[box.left + box.width / 2, box.top / 2], [box.left / 2, 300], [(right + 1400) / 2, 300]]) {
+      for (const button of ["left", "right"]) {
+        const waits = await lib.keyWaits(page);
+        await page.mouse.click(x, y, {button});
+        await lib.editorIdle(page, waits);
+      }
+    }
+    assert.equal(lib.frameDifference(await lib.canvasIndices(page, palette), start), "");
+    await noViolations(page);
+  } finally {
+    await context.close();
+  }
+});
