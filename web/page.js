@@ -228,15 +228,22 @@
   // at 125% or 150% each of its screen pixels is as large as the picture's;
   // at 100% it is a plain url(). A cursor's hot spot is a whole number of
   // CSS pixels: the one whose device pixel falls in the centre screen pixel.
-  // The colours are 0xRRGGBB, -1 while there is no image.
-  const cursor = {frame: -1, fill: -1, made: ""};
+  // The colours are 0xRRGGBB, -1 while there is no image. The image is made
+  // once a mouse or a pen has moved over the page: a finger shows none, and
+  // a page no pointer has come to loads nothing for it.
+  const cursor = {frame: -1, fill: -1, made: "", wanted: false};
+  document.addEventListener("pointermove", event => {
+    if (cursor.wanted || event.pointerType === "touch") return;
+    cursor.wanted = true;
+    showPointerImage();
+  }, true);
 
   function cssColour(rgb) {
     return "#" + rgb.toString(16).padStart(6, "0");
   }
 
   function showPointerImage() {
-    if (cursor.frame < 0) return;
+    if (cursor.frame < 0 || !cursor.wanted) return;
     const ratio = window.devicePixelRatio || 1;
     const made = [cursor.frame, cursor.fill, page.scale, ratio].join();
     if (made === cursor.made) return;

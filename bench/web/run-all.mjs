@@ -148,8 +148,10 @@ rows.push([`key event to frame on the canvas, p99 over ${keyCount.toLocaleString
 
 // --- Pointer move to frame --------------------------------------------------------
 // A stroke through the centre slot's dots, one dot a move along a snake
-// through the 8 x 8, from the pointermove's timeStamp to the end of the
-// putImageData that follows it. Every 64 moves the stroke starts again with
+// through the 8 x 8, from the pointermove's dispatch to the end of the
+// putImageData that follows it. Chromium holds pointer moves for the next
+// animation frame, so the move's own timeStamp is up to a frame earlier:
+// that wait is the browser's, and its figure is given beside. Every 64 moves the stroke starts again with
 // the other button (left: Color 4, right: Color 1), so that each move sets
 // a dot to a new colour as well as moving the pixel cursor. Then the script
 // time while the pointer rests over the picture, counted as the idle figure
@@ -159,7 +161,10 @@ const pointerRows = [];
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.evaluateOnNewDocument(() => {
-    window.addEventListener("pointermove", event => { window.quarnelMoveAt = event.timeStamp; }, true);
+    window.addEventListener("pointermove", event => {
+      window.quarnelMoveAt = performance.now();
+      window.quarnelMoveStamp = event.timeStamp;
+    }, true);
   });
   await page.goto(url);
   await lib.editorIdle(page, 0);
@@ -177,6 +182,7 @@ const pointerRows = [];
     await lib.editorIdle(page, waits);
   };
   const times = [];
+  const fromStamps = [];
   let button = "right";
   for (let i = 0; times.length < keyCount; ++i) {
     const at = dotPoint(i);
@@ -191,13 +197,17 @@ const pointerRows = [];
     const waits = await lib.keyWaits(page);
     await page.mouse.move(at.x, at.y);
     await lib.editorIdle(page, waits);
-    const [moveAt, shownAt, count] = await page.evaluate(() => [quarnelMoveAt, Module.quarnelShownAt,
-                                                                Module.quarnelShown]);
+    const [moveAt, stamp, shownAt, count] = await page.evaluate(() => [quarnelMoveAt, quarnelMoveStamp,
+                                                                       Module.quarnelShownAt, Module.quarnelShown]);
     if (count === shown) throw new Error(`the move to dot ${i % 64} showed no frame`);
     times.push(shownAt - moveAt);
+    fromStamps.push(shownAt - stamp);
   }
   await pressed(o => page.mouse.up(o), button);
-  pointerRows.push(["a stroke, one dot a move", quantile(times, 0.5), quantile(times, 0.99), Math.max(...times)]);
+  pointerRows.push(["a stroke, one dot a move: from the move's dispatch", quantile(times, 0.5),
+                    quantile(times, 0.99), Math.max(...times)]);
+  pointerRows.push(["the same from the move's timeStamp (the browser's wait for the frame included)",
+                    quantile(fromStamps, 0.5), quantile(fromStamps, 0.99), Math.max(...fromStamps)]);
   rows.push([`pointer move to frame on the canvas, p99 over ${keyCount.toLocaleString("en")} moves of a stroke`,
              "under 2 ms", `p99 ${ms(quantile(times, 0.99))} ms (median ${ms(quantile(times, 0.5))} ms)`]);
 
@@ -205,8 +215,9 @@ const pointerRows = [];
   await session.send("Performance.enable");
   const metric = async () => Object.fromEntries((await session.send("Performance.getMetrics")).metrics
                                                     .map(m => [m.name, m.value]));
-  // The stroke's recovery copy is written a second after it.
-  await new Promise(resolve => setTimeout(resolve, 2000));
+  // The stroke's recovery copy is written a second after it, and the
+  // panel button's timer, which the moves started, ends 3 s after the last.
+  await new Promise(resolve => setTimeout(resolve, 4000));
   const before = await metric();
   await new Promise(resolve => setTimeout(resolve, idleSeconds * 1000));
   const after = await metric();

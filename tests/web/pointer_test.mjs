@@ -8,8 +8,12 @@
 // its first finger alone; a pen is the mouse. The pointer's image is the
 // cursor's data: address, decoded: 5 x 5 screen pixels of the picture's
 // scale in device pixels, the frame and the fill in the palette's colours,
-// its hot spot in the centre pixel; over the bars, the system's arrow. All
-// under the strict policy, with no violation.
+// its hot spot in the centre pixel; over the bars, the system's arrow. Then
+// in the editor: the canvas after every event of clicks, strokes, a right
+// click, a swatch and the wheel, by mouse at each scaling and by touch, is
+// the scripted PC's frame for the same events; a click on the bars and a
+// pointer passing over the picture change nothing. All under the strict
+// policy, with no violation.
 import assert from "node:assert/strict";
 import path from "node:path";
 import {test} from "node:test";
@@ -223,6 +227,8 @@ touchTest("a touch is the left button, acting once; only the first finger counts
                          ["press left 10 10", "move none 12 10", "move none 12 13", "release left 12 13"]);
         await lib.typeKey(page, "KeyB");
         assert.deepEqual(await lib.probeInput(page, 1), ["key 98"]);
+        // A finger makes no pointer's image.
+        assert.equal(await page.$eval("#canvas", c => getComputedStyle(c).cursor), "auto");
         // The page under the finger neither scrolled nor zoomed.
         assert.deepEqual(await page.evaluate(() => [scrollY, visualViewport.scale,
                                                     getComputedStyle(document.getElementById("canvas")).touchAction]),
@@ -267,13 +273,19 @@ const entry = (palette, i) => palette.subarray(3 * i, 3 * i + 3);
 const kFrameColor = 0;
 const kShadeBase = 16;
 
-test("the pointer's image is a cursor of 5 x 5 screen pixels at the picture's scale, the arrow over the bars",
+test("the pointer's image is a cursor of 5 x 5 screen pixels at the picture's scale, once a mouse comes; " +
+     "the arrow over the bars",
      async t => {
   const {palette} = lib.expected([], path.join(shared.setUp.expect, "palette"));
   for (const scaling of kScalings) {
     await t.test(scaled(scaling), async () => {
       const {page, context} = await probe(scaling);
       try {
+        // No image is made before a mouse comes to the page.
+        assert.equal(await page.$eval("#canvas", c => getComputedStyle(c).cursor), "auto");
+        await page.mouse.move(3, 3);
+        await page.waitForFunction(() => getComputedStyle(document.getElementById("canvas")).cursor !== "auto",
+                                   {polling: 5, timeout: 5000});
         const styles = await page.evaluate(() => [getComputedStyle(document.getElementById("canvas")).cursor,
                                                   getComputedStyle(document.getElementById("screen")).cursor]);
         const cursor = parseCursor(styles[0]);
@@ -396,7 +408,7 @@ touchTest("a finger draws in the editor as the left button does", async t => {
   }
 });
 
-test("a click on the black bars around the picture changes nothing in the editor", async () => {
+test("a click on the black bars around the picture, or a pointer passing over it, changes nothing", async () => {
   const {palette} = lib.expected([], path.join(shared.setUp.expect, "palette"));
   const start = lib.readPgm(path.join(lib.env("QUARNEL_TEST_DATA"), "window", "startup.pgm"));
   const {page, context, box} = await editorPage({width: 1400, height: 900});
@@ -412,6 +424,15 @@ test("a click on the black bars around the picture changes nothing in the editor
       }
     }
     assert.equal(lib.frameDifference(await lib.canvasIndices(page, palette), start), "");
+    // A pointer that passes over the picture with no button down wakes
+    // nothing and repaints nothing.
+    const before = await page.evaluate(() => [Module.quarnelShown, Module.quarnelKeyWaits]);
+    for (const [x, y] of [[10, 10], [150, 146], [43, 63], [300, 190]]) {
+      const at = lib.pixelPoint(box, x, y);
+      await page.mouse.move(at.x, at.y, {steps: 5});
+    }
+    await new Promise(resolve => setTimeout(resolve, 100));
+    assert.deepEqual(await page.evaluate(() => [Module.quarnelShown, Module.quarnelKeyWaits]), before);
     await noViolations(page);
   } finally {
     await context.close();
