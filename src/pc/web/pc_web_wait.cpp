@@ -20,11 +20,12 @@ namespace {
 // The script in these blocks has no arrow functions: the C++ formatter would
 // split their "=>".
 
-// Resolved by WakeKeyWait or, for a delay of 0 or more, once that much time
-// has passed, whichever comes first. The page's figures and tests read
-// quarnelWaiting and the count of waits to know that the program has
-// answered every key it was given; a wait with a deadline counts too, or a
-// test would take a second for each edit. quarnelTimedWait tells the tests
+// Resolved by WakeKeyWait (WakeInputWait too, for a wait for input) or, for a
+// delay of 0 or more, once that much time has passed, whichever comes first.
+// The page's figures and tests read quarnelWaiting and the count of waits to
+// know that the program has answered every key and pointer event it was
+// given; a wait with a deadline counts too, or a test would take a second
+// for each edit. quarnelTimedWait tells the tests
 // that something (the recovery copy) falls due at the deadline; a key that
 // comes first stops the timer.
 EM_ASYNC_JS(void, AwaitKey, (double delayMs), {
