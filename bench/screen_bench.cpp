@@ -1,5 +1,5 @@
 // What the screen and the command loop cost: drawing the overview and the
-// strip, and one key of each kind through RunOneCommand. The scripted PC
+// strip, and one key or pointer event of each kind through RunOneCommand. The scripted PC
 // answers every read at once, so the time is the editor's own: the pixel
 // cursor the pass draws first, the command and exactly the redraws it makes.
 #include <benchmark/benchmark.h>
@@ -39,6 +39,18 @@ void Script(uint8_t byte, bool extended, bool shift = false) {
   } else {
     PushKey(byte, shift);
   }
+}
+
+// A script of just this pointer event.
+void ScriptPointer(PointerAction action, PointerButton button, int x, int y) {
+  gPc.keys.clear();
+  gPc.nextKey = 0;
+  PointerEvent event;
+  event.action = action;
+  event.button = button;
+  event.x = static_cast<int16_t>(x);
+  event.y = static_cast<int16_t>(y);
+  PushPointer(event);
 }
 
 void BM_DrawOverview(benchmark::State& state) {
@@ -138,6 +150,52 @@ void BM_KeyUndo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeyUndo)->ComputeStatistics("max", Worst);
+
+// The pointer moving with no button down, over the strip and the overview
+// in turn: nothing but the pixel cursor the pass draws first.
+void BM_PointerWander(benchmark::State& state) {
+  StartEditorOnce();
+  bool overStrip = true;
+  for (auto _ : state) {
+    ScriptPointer(PointerAction::kMove, PointerButton::kNone, overStrip ? 160 : 100,
+                  overStrip ? 160 : 60);
+    RunOneCommand();
+    overStrip = !overStrip;
+  }
+}
+BENCHMARK(BM_PointerWander)->ComputeStatistics("max", Worst);
+
+// A stroke's move from one corner of the centre slot to the other and back:
+// a line of seven dots, the centre slot and one overview character each.
+void BM_PointerStrokeMove(benchmark::State& state) {
+  StartEditorOnce();
+  ScriptPointer(PointerAction::kPress, PointerButton::kLeft, 145, 145);
+  RunOneCommand();
+  bool down = true;
+  for (auto _ : state) {
+    ScriptPointer(PointerAction::kMove, PointerButton::kNone, down ? 173 : 145, down ? 173 : 145);
+    RunOneCommand();
+    down = !down;
+  }
+  ScriptPointer(PointerAction::kRelease, PointerButton::kLeft, 145, 145);
+  RunOneCommand();
+}
+BENCHMARK(BM_PointerStrokeMove)->ComputeStatistics("max", Worst);
+
+// A press on the overview and its release, on two neighbouring characters
+// in turn: the press does what Shift+Right or Shift+Left does.
+void BM_PointerPressOverview(benchmark::State& state) {
+  StartEditorOnce();
+  bool second = false;
+  for (auto _ : state) {
+    ScriptPointer(PointerAction::kPress, PointerButton::kLeft, second ? 51 : 43, 70);
+    RunOneCommand();
+    ScriptPointer(PointerAction::kRelease, PointerButton::kLeft, second ? 51 : 43, 70);
+    RunOneCommand();
+    second = !second;
+  }
+}
+BENCHMARK(BM_PointerPressOverview)->ComputeStatistics("max", Worst);
 
 }  // namespace
 

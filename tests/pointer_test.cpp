@@ -145,6 +145,7 @@ const HitCase kHitCases[] = {
     {"overview, middle button", 100, 70, kMiddle, Effect::kCharacter, 8 + 32 * 3, {}},
     {"overview, last pixel of character 255", 287, 107, kLeft, Effect::kCharacter, 255, {}},
     {"overview, first pixel of character 31", 280, 44, kRight, Effect::kCharacter, 31, {}},
+    {"overview, the current character", 35, 70, kLeft, Effect::kNothing, 0, {}},
     {"left of the overview", 31, 44, kLeft, Effect::kNothing, 0, {}},
     {"above the overview", 32, 43, kLeft, Effect::kNothing, 0, {}},
     {"right of the overview", 288, 107, kLeft, Effect::kNothing, 0, {}},
@@ -203,7 +204,6 @@ TEST_F(PointerLoop, EachRegionTakesExactlyItsPixels) {
     SetUp();
     Prepare();
     if (HasFatalFailure()) return;
-    const std::vector<int> blank(64, 0);
     const int undoBefore = UndoCount(gEditor.undo);
     const CharSet setBefore = *gEditor.charSet;
     const Frame planted = hc.effect == Effect::kNothing ? PlantPattern() : Frame{};
@@ -213,7 +213,6 @@ TEST_F(PointerLoop, EachRegionTakesExactlyItsPixels) {
     int c = kChar;
     Dot cursor{kPreparedX, 0};
     int brush = kPreparedBrush;
-    Strings spoken;
     switch (hc.effect) {
       case Effect::kNothing:
         EXPECT_EQ(FrameDiff(CurrentFrame(), planted), "");
@@ -239,27 +238,27 @@ TEST_F(PointerLoop, EachRegionTakesExactlyItsPixels) {
     if (hc.effect == Effect::kDot) {
       EXPECT_EQ(DotsOf(kChar), DotsExpected(0, {hc.dot}, kPreparedBrush));
       EXPECT_EQ(UndoCount(gEditor.undo), undoBefore + 1);
-      EXPECT_EQ(gPc.spoken, Strings{Cursor(c, cursor.x, cursor.y, kPreparedBrush)});
     } else {
       EXPECT_EQ(std::memcmp(gEditor.charSet->bytes, setBefore.bytes, sizeof setBefore.bytes), 0);
       EXPECT_EQ(UndoCount(gEditor.undo), undoBefore);
     }
-    if (hc.effect == Effect::kCharacter || hc.effect == Effect::kSlot) {
-      EXPECT_EQ(
-          gPc.spoken,
-          Strings{Cursor(c, cursor.x, cursor.y,
-                         pixel_model::DotColour(*gEditor.charSet, c, cursor.x, cursor.y) - 16)});
+    // A press that moved a cursor or set a dot says where the cursor is; a
+    // swatch says the brush, and shows it as the pointer's image.
+    Strings spoken;
+    std::vector<PointerImage> images;
+    if (hc.effect == Effect::kCharacter || hc.effect == Effect::kSlot ||
+        hc.effect == Effect::kDot) {
+      spoken.push_back(
+          Cursor(c, cursor.x, cursor.y,
+                 pixel_model::DotColour(*gEditor.charSet, c, cursor.x, cursor.y) - 16));
     }
     if (hc.effect == Effect::kSwatch) {
-      EXPECT_EQ(gPc.spoken, Strings{"Brush Color " + std::to_string(brush + 1) + "."});
-      EXPECT_EQ(gPc.pointerImages,
-                (std::vector<PointerImage>{{0, static_cast<uint8_t>(16 + brush)}}));
-    } else {
-      EXPECT_TRUE(gPc.pointerImages.empty());
+      spoken.push_back("Brush Color " + std::to_string(brush + 1) + ".");
+      images.push_back({FrameColor, static_cast<uint8_t>(16 + brush)});
     }
-    if (hc.effect == Effect::kNothing) {
-      EXPECT_TRUE(gPc.spoken.empty());
-    } else {
+    EXPECT_EQ(gPc.spoken, spoken);
+    EXPECT_EQ(gPc.pointerImages, images);
+    if (hc.effect != Effect::kNothing) {
       EXPECT_EQ(ScreenDiff(), "");
     }
   }
@@ -659,6 +658,23 @@ TEST_F(PointerLoop, AnotherButtonDuringAStrokeIsIgnored) {
   EXPECT_EQ(gEditor.currentChar, kChar);
   EXPECT_EQ(gPc.spoken, (Strings{Cursor(kChar, 4, 0, kPreparedBrush), Cursor(kChar, 0, 0, 0)}));
   EXPECT_EQ(ScreenDiff(), "");
+}
+
+// A press of the button whose press goes on means its release never came
+// (it went to another window, say): the old press ends, a new one begins.
+TEST_F(PointerLoop, APressOfTheSameButtonAgainStartsAFreshStroke) {
+  Prepare();
+  const int undoBefore = UndoCount(gEditor.undo);
+  PushPress(kLeft, CentreX(0), CentreY(0));
+  PushPress(kLeft, CentreX(5), CentreY(5));
+  PushMove(CentreX(5), CentreY(7));
+  PushRelease(kLeft, CentreX(5), CentreY(7));
+  RunScript();
+  ASSERT_TRUE(ScriptUsedUp());
+  EXPECT_EQ(DotsOf(kChar), DotsExpected(0, {{0, 0}, {5, 5}, {5, 6}, {5, 7}}, kPreparedBrush));
+  EXPECT_EQ(UndoCount(gEditor.undo), undoBefore + 2);
+  EXPECT_EQ(gPc.spoken,
+            (Strings{Cursor(kChar, 0, 0, kPreparedBrush), Cursor(kChar, 5, 7, kPreparedBrush)}));
 }
 
 TEST_F(PointerLoop, AKeyEndsAStrokeAndIsThenHandled) {

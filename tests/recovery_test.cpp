@@ -192,6 +192,36 @@ TEST_F(Recovery, TheCopyIsDueOnlyASecondAfterAnEdit) {
   EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet()));
 }
 
+// A stroke of the pointer is work for the copy dot by dot: the copy comes a
+// second after the press while the button stays down, and again a second
+// after a dot set once that copy was written, each holding the dots set so
+// far; the pointer resting between events is the loop's wait.
+TEST_F(Recovery, AStrokeIsWorkForTheCopyDotByDot) {
+  CharSet firstDots = *gEditor.charSet;
+  CharSet allDots = *gEditor.charSet;
+  // Dots 0..3 and 0..6 of character 0's first row, in the brush's Color 4:
+  // both planes' bits, the leftmost dot bit 7.
+  firstDots.bytes[0] |= 0xF0;
+  firstDots.bytes[1] |= 0xF0;
+  allDots.bytes[0] |= 0xFE;
+  allDots.bytes[1] |= 0xFE;
+  PushPress(PointerButton::kLeft, 145, 145);  // dot (0, 0) at 0 s
+  PassTime(600);
+  PushMove(157, 145);  // dot (3, 0)
+  PassTime(700);
+  PushMove(169, 145);  // dot (6, 0) at 1.3 s
+  PassTime(2700);
+  PushRelease(PointerButton::kLeft, 169, 145);  // at 4 s
+  RunScript();
+  ASSERT_TRUE(ScriptUsedUp());
+  ASSERT_EQ(gLog.writes.size(), 2u);
+  EXPECT_EQ(gLog.writes[0].atMs, 1000);
+  EXPECT_EQ(gLog.writes[0].bytes, SetFileBytes(firstDots));
+  EXPECT_EQ(gLog.writes[1].atMs, 2300);
+  EXPECT_EQ(gLog.writes[1].bytes, SetFileBytes(allDots));
+  EXPECT_TRUE(FileHolds(kCopy, CopyOfTheSet()));
+}
+
 struct TypingCase {
   const char* what;
   int keys;

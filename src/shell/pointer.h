@@ -31,6 +31,9 @@ extern PointerState gPointer;
 void ResetPointer();
 // One pointer event read by the command loop.
 void HandlePointerEvent(const PointerEvent& event);
-// Ends the press that goes on, if any, as a key does: the stroke's edit is
-// complete and the cursor's place said.
+// Ends the press that goes on, if any: a stroke's edit is complete and the
+// cursor's place said. The loop calls it for every key it reads, and the
+// whole press ends, not just its stroke: the key may open a dialog, which
+// drops the button's release, and a press left waiting for it would keep
+// every other button out.
 void EndPointerPress();

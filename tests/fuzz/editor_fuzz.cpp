@@ -1,6 +1,8 @@
 // Fuzzes the whole editor through the scripted PC: any stream of key bytes,
 // ordinary and extended, with Shift on or off, dialogs and file commands
-// included. Whenever the command loop waits for a key the state must be in
+// included, and pointer events among them: presses, releases and moves of
+// any button anywhere on the picture or off it, and the wheel. Whenever the
+// command loop waits for a key or a pointer event the state must be in
 // range and the screen must equal a fresh full repaint of that state, so no
 // command ever leaves a stale or missing pixel.
 //
@@ -21,6 +23,7 @@
 #include "charset/undo.h"
 #include "screen/draw.h"
 #include "shell/editor.h"
+#include "shell/pointer.h"
 #include "support/reference_screen.h"
 #include "support/scripted_pc.h"
 
@@ -113,21 +116,44 @@ void OnRead() {
   Check(gEditor.pixelX >= 0 && gEditor.pixelX <= 7, "pixelX in 0..7");
   Check(gEditor.pixelY >= 0 && gEditor.pixelY <= 7, "pixelY in 0..7");
   Check(UndoCount(gEditor.undo) <= kUndoDepth, "at most seven snapshots");
+  Check(gEditor.brush >= 0 && gEditor.brush <= 3, "brush in 0..3");
+  Check((gPointer.button == PointerButton::kNone) == (gPointer.kind == PressKind::kNone),
+        "a press going on has its button");
   CheckScreen();
 }
 
+// A pointer event from three bytes a, b, c: the action is a's bits 0-1, the
+// button bits 2-3; x is b, plus 256 with a's bit 4, and y is c, each off
+// the picture past its edge; a wheel's notches are a's bits 5-7, less 4.
+void ScriptPointer(uint8_t a, uint8_t b, uint8_t c) {
+  PointerEvent event;
+  event.action = static_cast<PointerAction>(a & 3);
+  event.button = static_cast<PointerButton>((a >> 2) & 3);
+  const int x = b + ((a & 0x10) != 0 ? 256 : 0);
+  const bool off = x >= 320 || c >= 200;
+  event.x = static_cast<int16_t>(off ? kOffPicture : x);
+  event.y = static_cast<int16_t>(off ? kOffPicture : c);
+  event.notches = static_cast<int16_t>((a >> 5) - 4);
+  PushPointer(event);
+}
+
 // Input bytes to keys: 0 starts an extended key whose scan code and Shift
-// state are the next two bytes; any other byte is itself, Shift taken from
-// nothing. Backslash and colon are dropped (see above).
+// state are the next two bytes; backslash starts a pointer event of the next
+// three (ScriptPointer); any other byte is itself, Shift taken from nothing.
+// Colon is dropped (see above).
 void ScriptKeys(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     const uint8_t b = data[i];
-    if (b == 0) {
+    if (b == '\\') {
+      ScriptPointer(i + 1 < size ? data[i + 1] : 0, i + 2 < size ? data[i + 2] : 0,
+                    i + 3 < size ? data[i + 3] : 0);
+      i += 3;
+    } else if (b == 0) {
       const uint8_t scan = i + 1 < size ? data[i + 1] : 72;
       const bool shift = i + 2 < size && (data[i + 2] & 1);
       i += 2;
       PushExtended(scan, shift);
-    } else if (b != '\\' && b != ':') {
+    } else if (b != ':') {
       PushKey(b);
     }
   }

@@ -23,6 +23,23 @@ void PushItem(uint8_t byte, bool shift, bool typedAhead, bool scanCode) {
   gPc.keys.push_back(item);
 }
 
+PointerEvent MakePointerEvent(PointerAction action, PointerButton button, int x, int y) {
+  PointerEvent event;
+  event.action = action;
+  event.button = button;
+  event.x = static_cast<int16_t>(x);
+  event.y = static_cast<int16_t>(y);
+  return event;
+}
+
+// Where the next key byte of the script is, past pointer events;
+// keys.size() when none is left.
+std::size_t NextKeyIndex() {
+  std::size_t i = gPc.nextKey;
+  while (i < gPc.keys.size() && gPc.keys[i].isPointer) ++i;
+  return i;
+}
+
 }  // namespace
 
 void ResetScriptedPc() {
@@ -62,27 +79,6 @@ void PushPointer(const PointerEvent& event) {
   item.pointer = event;
   gPc.keys.push_back(item);
 }
-
-namespace {
-
-PointerEvent MakePointerEvent(PointerAction action, PointerButton button, int x, int y) {
-  PointerEvent event;
-  event.action = action;
-  event.button = button;
-  event.x = static_cast<int16_t>(x);
-  event.y = static_cast<int16_t>(y);
-  return event;
-}
-
-// Where the next key byte of the script is, past pointer events;
-// keys.size() when none is left.
-std::size_t NextKeyIndex() {
-  std::size_t i = gPc.nextKey;
-  while (i < gPc.keys.size() && gPc.keys[i].isPointer) ++i;
-  return i;
-}
-
-}  // namespace
 
 void PushPress(PointerButton button, int x, int y) {
   PushPointer(MakePointerEvent(PointerAction::kPress, button, x, y));

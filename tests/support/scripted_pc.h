@@ -65,10 +65,9 @@ struct ScriptedPcState {
   // How a fault of the program's is reported: the tests' main makes it a test
   // failure; without one it ends the process. Kept by ResetScriptedPc.
   void (*reportFault)(const char* what) = nullptr;
-  // Called at the start of every ReadKeyByte, before the byte is taken, and
-  // before TakePointerEvent takes the script's next pointer event: the moment
-  // the program waits for a key or the pointer, e.g. to look at an open
-  // dialog or at the frame a page would show then.
+  // Called at the start of every ReadKeyByte, before the byte is taken: the
+  // moment the program waits for a key, e.g. to look at an open dialog; and
+  // likewise before TakePointerEvent takes a pointer event of the script.
   std::function<void()> onRead;
   int64_t clockMs = 0;              // the PC's clock, PcClockMs
   int64_t typingAtMs = 0;           // the moment of the next key pushed

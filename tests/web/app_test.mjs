@@ -139,7 +139,7 @@ test("a screen reader is told what the picture shows, through a polite live regi
     const cases = [
       ["a clear (an edit)", ["Delete"], "Cleared Char Under Cursor Character 0, dot 0, 0, Color 1."],
       ["a move", ["ArrowRight"], "Character 0, dot 1, 0, Color 1."],
-      ["a dot set", ["3"], "Character 0, dot 1, 0, Color 3."],
+      ["a dot set, the brush too", ["3"], "Character 0, dot 1, 0, Color 3. Brush Color 3."],
       ["a dot toggled", ["Space"], "Character 0, dot 1, 0, Color 2."],
       ["a move down", ["ArrowDown"], "Character 0, dot 1, 1, Color 1."],
       ["the save dialog", ["S"], '"Save" Requested... Enter File Name To Save. File: .QNL'],
