@@ -9,7 +9,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import {after, before} from "node:test";
+import {after, before, test} from "node:test";
 
 import {decodePng as pngPixels} from "./png.mjs";
 
@@ -95,17 +95,6 @@ export async function openPage(browser, url, {context = null} = {}) {
   return page;
 }
 
-// Opens the key probe (the web PC alone, tests/web/key_probe.cpp) and waits
-// until it waits for its first key; `viewport` is set before it loads.
-export async function openProbe(browser, base, {viewport = null, context = null} = {}) {
-  const page = await (context || browser).newPage();
-  page.on("pageerror", error => console.error("page error:", error.message));
-  if (viewport) await page.setViewport(viewport);
-  await page.goto(`${base}/probe/`);
-  await page.waitForFunction(() => window.Module && Module.quarnelWaiting === true, {polling: 5});
-  return page;
-}
-
 // What the probe read since the last call, keys ("key 97") and pointer
 // events ("press left 10 20") in the order it read them, once it has read
 // `count` of them and waits again.
@@ -126,6 +115,13 @@ export async function pictureBox(page) {
 // The centre of screen pixel (x, y) of the picture, in CSS pixels.
 export function pixelPoint(box, x, y) {
   return {x: box.left + ((x + 0.5) * box.width) / kWidth, y: box.top + ((y + 0.5) * box.height) / kHeight};
+}
+
+// A test that needs touch: its emulation (setViewport's hasTouch, the
+// protocol's touch events) is the DevTools protocol's, Chromium's alone. An
+// engine without it names the tests that need it here.
+export function touchTest(name, body) {
+  test(`${name} (touch emulated through the DevTools protocol)`, body);
 }
 
 // Every violation of the page's policy it reports, from before its first

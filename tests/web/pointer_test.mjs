@@ -31,12 +31,6 @@ const kScalings = [
 ];
 const scaled = s => `${s.deviceScaleFactor * 100}%`;
 
-// Touch emulation is the DevTools protocol's, Chromium's alone: an engine
-// without it names these tests here.
-function touchTest(name, body) {
-  test(`${name} (touch emulated through the DevTools protocol)`, body);
-}
-
 // The probe on a page of its own, under the strict policy, watched for
 // violations.
 async function probe(viewport) {
@@ -201,7 +195,7 @@ async function touch(page, client, box, type, points) {
   await client.send("Input.dispatchTouchEvent", {type, touchPoints});
 }
 
-touchTest("a touch is the left button, acting once; only the first finger counts", async t => {
+lib.touchTest("a touch is the left button, acting once; only the first finger counts", async t => {
   for (const scaling of kScalings) {
     await t.test(scaled(scaling), async () => {
       const {page, context, box} = await probe({...scaling, hasTouch: true, isMobile: true});
@@ -393,7 +387,7 @@ for (const scaling of kScalings) {
   });
 }
 
-touchTest("a finger draws in the editor as the left button does", async t => {
+lib.touchTest("a finger draws in the editor as the left button does", async t => {
   for (const scaling of kScalings) {
     await t.test(scaled(scaling), async () => {
       const expect = lib.expected(kTouchScript, path.join(shared.setUp.expect, `touch-${scaled(scaling)}`));

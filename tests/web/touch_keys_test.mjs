@@ -18,12 +18,6 @@ const shared = lib.shareBrowser();
 
 const kPhone = {width: 360, height: 640, deviceScaleFactor: 3, hasTouch: true, isMobile: true};
 
-// Touch emulation is the DevTools protocol's, Chromium's alone: an engine
-// without it names these tests here.
-function touchTest(name, body) {
-  test(`${name} (touch emulated through the DevTools protocol)`, body);
-}
-
 // Each key of the bar (by its code) and Puppeteer's name of the keyboard's
 // key it stands for. Under the latch a letter is the keyboard's Shift+letter;
 // a digit or the minus keeps its own character (`ownWithShift`), which is
@@ -86,7 +80,7 @@ async function keyboardBytes(page, key, shift) {
   });
 }
 
-touchTest("every key of the bar gives its keyboard key's bytes, and Shift holds for the next key",
+lib.touchTest("every key of the bar gives its keyboard key's bytes, and Shift holds for the next key",
           async t => {
   const {context, page} = await newPage(kPhone);
   try {
@@ -124,7 +118,7 @@ touchTest("every key of the bar gives its keyboard key's bytes, and Shift holds 
   }
 });
 
-touchTest("the bar's keys take no focus, from the editor nor from the text input", async () => {
+lib.touchTest("the bar's keys take no focus, from the editor nor from the text input", async () => {
   const {context, page} = await newPage(kPhone);
   try {
     await page.goto(shared.setUp.url);
@@ -182,7 +176,7 @@ test("the bar is hidden on a desktop with a fine pointer, and the picture keeps 
   }
 });
 
-touchTest("the bar shows where the main pointer is coarse, or from the first touch on", async t => {
+lib.touchTest("the bar shows where the main pointer is coarse, or from the first touch on", async t => {
   await t.test("a coarse pointer: at once", async () => {
     const {context, page} = await newPage(kPhone);
     try {
@@ -230,7 +224,7 @@ const kPhones = [
   {deviceScaleFactor: 3, scale: 3},
 ];
 
-touchTest("a phone held upright: the largest whole scale that fits the width, the bar below, no scroll",
+lib.touchTest("a phone held upright: the largest whole scale that fits the width, the bar below, no scroll",
           async t => {
   for (const {deviceScaleFactor, scale} of kPhones) {
     await t.test(`360x640 at ${deviceScaleFactor * 100}%`, async () => {
@@ -272,7 +266,7 @@ touchTest("a phone held upright: the largest whole scale that fits the width, th
   }
 });
 
-touchTest("a name typed through the text input, a physical key among it, reaches the file-name box once",
+lib.touchTest("a name typed through the text input, a physical key among it, reaches the file-name box once",
           async () => {
   // The box opened from the bar; A and 1 from the system's keyboard (text,
   // no key events); b from a physical key; the system keyboard's Backspace,
