@@ -64,15 +64,18 @@ async function bytesOf(page, count, press) {
   return page.evaluate(() => ({bytes: Module.quarnelProbeBytes.splice(0), shift: Module.quarnelProbeShift.splice(0)}));
 }
 
-// How many bytes a keyboard key gives, read off the probe with nothing else
-// waiting.
+// The bytes a keyboard key gives, read off the probe with nothing else
+// waiting. A key's bytes (0 and a scan code, say) are all read before the
+// probe waits again.
 async function keyboardBytes(page, key, shift) {
-  await page.evaluate(() => { Module.quarnelProbeInput = []; });
+  await page.evaluate(() => {
+    Module.quarnelProbeBytes = [];
+    Module.quarnelProbeShift = [];
+    Module.quarnelProbeInput = [];
+  });
   await lib.typeKey(page, (shift ? "shift+" : "") + key);
   await page.waitForFunction(() => (Module.quarnelProbeInput || []).length > 0 && Module.quarnelWaiting,
                              {polling: 1});
-  // A key of two bytes (0 and a scan code) comes whole.
-  await new Promise(resolve => setTimeout(resolve, 20));
   return page.evaluate(() => {
     const got = {bytes: Module.quarnelProbeBytes.splice(0), shift: Module.quarnelProbeShift.splice(0)};
     Module.quarnelProbeInput = [];
