@@ -1,6 +1,8 @@
 // The page around the editor (linked in front of Emscripten's code with
 // --pre-js): the canvas's whole-number scale and the message line under it,
-// text mode and the restart, the files kept in the browser (IndexedDB, one
+// text mode and the restart, the pointer over the picture (mouse, touch and
+// pen), its image, the on-screen keys and the text input that brings up the
+// system's keyboard for the file-name box, the files kept in the browser (IndexedDB, one
 // record per file) and their panel, the records the folder cannot hold, one
 // tab at a time owning the files (Web Locks), the leave question, the
 // service worker's registration and the first keys' hint.
@@ -41,6 +43,11 @@
     skipped: document.getElementById("skipped"),
     skippedNote: document.getElementById("skipped-note"),
     upload: document.getElementById("upload-input"),
+    keys: document.getElementById("keys"),
+    entry: document.getElementById("text-entry"),
+    scale: 1,             // device pixels to a screen pixel, as placeCanvas set it
+    touched: false,       // a finger has been on the page: the on-screen keys show
+    shiftLatched: false,  // the on-screen Shift holds for the next on-screen key
     database: null,     // the open IndexedDB, or null where the browser keeps nothing
     owner: true,        // false once another tab has taken the files over
     running: false,     // the editor is in graphics mode
@@ -109,11 +116,15 @@
   // moves the picture. In full screen there is no line (the style sheet hides
   // it) and the picture has the whole screen. A window lower than the picture
   // at scale 1 still shows the line, over the picture's foot.
+  // The on-screen keys, where they show, take their room below the line in
+  // the same way, in full screen too (they are a touch screen's only keys).
   function placeCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const lineHeight = document.fullscreenElement ? 0 : parseFloat(getComputedStyle(page.message).height);
+    const barHeight = page.keys.hidden ? 0 : page.keys.getBoundingClientRect().height;
+    const room = page.screen.clientHeight - lineHeight - barHeight;
     const width = page.screen.clientWidth * ratio;
-    const height = (page.screen.clientHeight - lineHeight) * ratio;
+    const height = room * ratio;
     const scale = Math.max(1, Math.floor(Math.min(width / 320, height / 200)));
     const style = page.canvas.style;
     style.width = (320 * scale) / ratio + "px";
@@ -122,14 +133,268 @@
     const top = devicePlace(Math.floor((height - 200 * scale) / 2), ratio);
     style.top = top + "px";
     const below = top + (200 * scale) / ratio;
-    page.message.style.top = Math.min(below, page.screen.clientHeight - lineHeight) + "px";
+    page.message.style.top = Math.min(below, room) + "px";
+    page.keys.style.top = Math.min(below, room) + lineHeight + "px";
     // The hint never covers the picture: on a window too low for the line
     // below it, only messages take the line.
     page.hint.style.top = page.message.style.top;
-    page.hint.classList.toggle("no-room", below > page.screen.clientHeight - lineHeight);
+    page.hint.classList.toggle("no-room", below > room);
+    page.scale = scale;
+    showPointerImage();
   }
   window.addEventListener("resize", placeCanvas);
   document.addEventListener("fullscreenchange", placeCanvas);
+
+  // --- The pointer -------------------------------------------------------------
+
+  // The program's numbers for them (PointerAction and PointerButton in pc.h).
+  const kMove = 0;
+  const kPress = 1;
+  const kRelease = 2;
+  const kWheel = 3;
+  const kNoButton = 0;
+  // Each button's bit in a pointer event's `buttons`, and the program's number.
+  const kButtons = [[1, 1], [4, 2], [2, 3]];  // left, middle, right
+  const kOff = {x: -1, y: -1};
+  // A notch of the wheel in each deltaMode: pixels, lines, pages.
+  const kNotch = [100, 3, 1];
+
+  // One pointer at a time: the first that presses, until its last button is
+  // up. Only where it is, in screen pixels, and which buttons it holds,
+  // matter to the program.
+  const pointer = {id: null, held: 0, at: kOff, wheel: 0};
+
+  // Where an event is on the picture, in screen pixels through the canvas's
+  // own placement; off it (a bar, the line, outside the window) as -1, -1.
+  function pictureAt(event) {
+    const box = page.canvas.getBoundingClientRect();
+    const x = Math.floor(((event.clientX - box.left) * 320) / box.width);
+    const y = Math.floor(((event.clientY - box.top) * 200) / box.height);
+    return x >= 0 && x < 320 && y >= 0 && y < 200 ? {x: x, y: y} : kOff;
+  }
+
+  function sendPointer(action, button, at, notches) {
+    if (page.running && page.owner) Module["_QuarnelPointerEvent"](action, button, at.x, at.y, notches);
+  }
+
+  // A press starts on the picture or the black around it, never on a key, a
+  // link or a line of text. Moves with no button held are not the program's
+  // business (it draws nothing for them) and are not sent: a pointer that
+  // only passes over the picture runs none of the program. A touch is the
+  // left button where the finger is, a pen the mouse it stands for; only the
+  // first finger counts. Pointer events alone are read, never the mouse
+  // events a browser makes of a touch after them, so a touch acts once.
+  function pointerChanged(event) {
+    if (!event.isPrimary || (pointer.id !== null && event.pointerId !== pointer.id)) return;
+    if (pointer.id === null) {
+      if (event.type !== "pointerdown" || (event.target !== page.canvas && event.target !== page.screen)) return;
+      event.target.setPointerCapture(event.pointerId);
+    }
+    // A press on the picture is the program's alone: no text is selected,
+    // no focus moves.
+    if (event.type === "pointerdown") event.preventDefault();
+    const at = pictureAt(event);
+    const held = event.type === "pointercancel" ? 0 : event.buttons & 7;
+    if (pointer.held && (at.x !== pointer.at.x || at.y !== pointer.at.y)) sendPointer(kMove, kNoButton, at, 0);
+    // (No destructuring in a for-of: Debian's Emscripten mangles it.)
+    for (const button of kButtons) {
+      const bit = button[0];
+      if ((held & bit) !== (pointer.held & bit)) sendPointer(held & bit ? kPress : kRelease, button[1], at, 0);
+    }
+    pointer.held = held;
+    pointer.at = at;
+    pointer.id = held ? event.pointerId : null;
+  }
+  for (const type of ["pointerdown", "pointermove", "pointerup", "pointercancel"]) {
+    page.screen.addEventListener(type, pointerChanged);
+  }
+  page.canvas.addEventListener("contextmenu", event => event.preventDefault());
+
+  // The wheel over the picture: smooth deltas add up, and each whole notch
+  // is sent once; the page does not scroll. Ctrl with the wheel (a pinch on
+  // a touchpad, too) stays the browser's zoom.
+  page.canvas.addEventListener("wheel", event => {
+    if (event.ctrlKey) return;
+    event.preventDefault();
+    pointer.wheel += event.deltaY / kNotch[event.deltaMode];
+    // (A few small deltas may add up to a hair under a whole notch.)
+    const notches = Math.trunc(pointer.wheel + Math.sign(pointer.wheel) * 1e-9);
+    if (notches === 0) return;
+    pointer.wheel -= notches;
+    sendPointer(kWheel, kNoButton, pictureAt(event), notches);
+  }, {passive: false});
+
+  // The pointer's image over the picture, as the program last gave it
+  // (SetPointerImage): a square of 5 x 5 screen pixels at the picture's
+  // scale, a frame of one screen pixel around 3 x 3 of the fill, its hot
+  // spot the centre pixel. The image is drawn in device pixels, 5 x scale of
+  // them a side, and given at the device pixel ratio (image-set), so that
+  // at 125% or 150% each of its screen pixels is as large as the picture's;
+  // at 100% it is a plain url(). A cursor's hot spot is a whole number of
+  // CSS pixels: the one whose device pixel falls in the centre screen pixel.
+  // The colours are 0xRRGGBB, -1 while there is no image. The image is made
+  // once a mouse or a pen has moved over the page: a finger shows none, and
+  // a page no pointer has come to loads nothing for it.
+  const cursor = {frame: -1, fill: -1, made: "", wanted: false};
+  document.addEventListener("pointermove", event => {
+    if (cursor.wanted || event.pointerType === "touch") return;
+    cursor.wanted = true;
+    showPointerImage();
+  }, true);
+
+  function cssColour(rgb) {
+    return "#" + rgb.toString(16).padStart(6, "0");
+  }
+
+  function showPointerImage() {
+    if (cursor.frame < 0 || !cursor.wanted) return;
+    const ratio = window.devicePixelRatio || 1;
+    const made = [cursor.frame, cursor.fill, page.scale, ratio].join();
+    if (made === cursor.made) return;
+    cursor.made = made;
+    const s = page.scale;
+    const image = document.createElement("canvas");
+    image.width = image.height = 5 * s;
+    const context = image.getContext("2d");
+    context.fillStyle = cssColour(cursor.frame);
+    context.fillRect(0, 0, 5 * s, 5 * s);
+    context.fillStyle = cssColour(cursor.fill);
+    context.fillRect(s, s, 3 * s, 3 * s);
+    const url = `url("${image.toDataURL("image/png")}")`;
+    if (ratio === 1) {
+      const hot = Math.floor((5 * s) / 2);
+      page.canvas.style.cursor = `${url} ${hot} ${hot}, auto`;
+      return;
+    }
+    let hot = Math.round((2.5 * s) / ratio);
+    for (let h = Math.floor((2 * s) / ratio); h <= Math.ceil((3 * s) / ratio); ++h) {
+      const device = h * ratio;
+      if (Math.floor(device) >= 2 * s && Math.ceil(device) < 3 * s &&
+          Math.abs(device - 2.5 * s) < Math.abs(hot * ratio - 2.5 * s)) {
+        hot = h;
+      }
+    }
+    page.canvas.style.cursor = `image-set(${url} ${ratio}x) ${hot} ${hot}, auto`;
+  }
+
+  // From the program: the pointer's image and the four shades, the brush
+  // the one the fill shows (0..3), or -1.
+  Module["quarnelPointerImage"] = (frame, fill, brush, shades) => {
+    cursor.frame = frame;
+    cursor.fill = fill;
+    showPointerImage();
+    page.keys.querySelectorAll("button.colour").forEach((key, i) => {
+      key.style.backgroundColor = cssColour(shades[i]);
+      key.classList.toggle("brush", i === brush);
+      key.setAttribute("aria-pressed", String(i === brush));
+    });
+  };
+
+  // --- The on-screen keys ------------------------------------------------------
+
+  // A bar of the editor's keys below the message line, for a screen with no
+  // keyboard: shown where the main pointer is coarse, or from the first
+  // touch on. Each key is given to the program as the keyboard's own key
+  // event (its `code` and `key`), so that it goes through the keyboard's
+  // path, the BIOS table included, and gives the same bytes. The key's
+  // release follows in a task of its own, after the program has read the
+  // Shift of its press.
+  function sendKey(code, key, shift) {
+    const init = {code: code, key: key, shiftKey: shift, bubbles: true, cancelable: true};
+    window.dispatchEvent(new KeyboardEvent("keydown", init));
+    setTimeout(() => window.dispatchEvent(new KeyboardEvent("keyup", {code: code, key: key, bubbles: true})), 0);
+  }
+
+  const coarse = window.matchMedia("(pointer: coarse)");
+  function showKeys() {
+    const show = page.touched || coarse.matches;
+    if (page.keys.hidden !== show) return;
+    page.keys.hidden = !show;
+    placeCanvas();
+  }
+  coarse.addEventListener("change", showKeys);
+  document.addEventListener("pointerdown", event => {
+    if (event.pointerType !== "touch" || page.touched) return;
+    page.touched = true;
+    showKeys();
+  }, true);
+
+  function latchShift(on) {
+    page.shiftLatched = on;
+    const key = page.keys.querySelector('[data-key="Shift"]');
+    key.classList.toggle("latched", on);
+    key.setAttribute("aria-pressed", String(on));
+  }
+
+  // Shift holds for the next key of the bar, whichever it is, and then lets
+  // go; pressed again, it lets go at once. With it a letter is the capital
+  // Shift types; any other character stays as it is, since the page cannot
+  // know what the keyboard's layout would make of it.
+  page.keys.addEventListener("click", event => {
+    const key = event.target.closest("button");
+    if (!key) return;
+    if (key.dataset.key === "Shift") {
+      latchShift(!page.shiftLatched);
+      return;
+    }
+    const shift = page.shiftLatched;
+    latchShift(false);
+    const typed = key.dataset.key;
+    sendKey(key.dataset.code, shift && /^[a-z]$/.test(typed) ? typed.toUpperCase() : typed, shift);
+  });
+  // The keys take no focus: the keyboard stays the editor's, and the text
+  // input keeps the system's keyboard up.
+  page.keys.addEventListener("pointerdown", event => event.preventDefault());
+  page.keys.addEventListener("mousedown", event => event.preventDefault());
+
+  // --- Typing a name without a keyboard ------------------------------------------
+
+  // While the program reads typed text (SetTextEntry), the hidden text input
+  // has the focus, so that a touch screen's system keyboard comes up. What
+  // that keyboard types into it goes to the program as the keys for those
+  // characters, and the input is emptied again. A physical keyboard's keys
+  // never get there: the program takes them (and prevents their typing) on
+  // their way to the input.
+  Module["quarnelTextEntry"] = open => {
+    if (open) {
+      page.entry.focus({preventScroll: true});
+    } else if (document.activeElement === page.entry) {
+      page.entry.blur();
+    }
+  };
+
+  // A character as the key event a keyboard gives for it.
+  function codeOf(c) {
+    if (/^[a-z]$/i.test(c)) return "Key" + c.toUpperCase();
+    if (/^[0-9]$/.test(c)) return "Digit" + c;
+    return c === " " ? "Space" : "";
+  }
+
+  function takeTyped() {
+    const text = page.entry.value;
+    page.entry.value = "";
+    for (const c of text) sendKey(codeOf(c), c, false);
+  }
+  page.entry.addEventListener("input", event => {
+    if (!event.isComposing) takeTyped();
+  });
+  page.entry.addEventListener("compositionend", takeTyped);
+  // A system keyboard's Backspace and Enter may come with no key code, which
+  // the program does not take: they go to it as the keyboard's keys.
+  page.entry.addEventListener("keydown", event => {
+    if (event.code === "" && (event.key === "Backspace" || event.key === "Enter")) {
+      event.preventDefault();
+      sendKey(event.key, event.key, false);
+    }
+  });
+  page.entry.addEventListener("beforeinput", event => {
+    if (event.inputType === "deleteContentBackward") {
+      event.preventDefault();
+      sendKey("Backspace", "Backspace", false);
+    }
+  });
+
+  showKeys();
   placeCanvas();
 
   Module["quarnelToggleFullScreen"] = () => {
@@ -148,6 +413,8 @@
     page.text.hidden = graphics;
     page.ended.hidden = graphics;
     if (graphics) page.text.textContent = "";
+    // The on-screen keys show with the picture alone.
+    if (!page.keys.hidden) placeCanvas();
   };
 
   document.getElementById("again").addEventListener("click", () => {

@@ -2,7 +2,9 @@
 // the first frame (fresh context, median of 20), the same and the JS heap
 // after garbage collection with the folder full (after 100 uploads of 1 MiB,
 // and with 2,027 set files), key event to the frame on the canvas (p99 over
-// 1,000 keys of each kind), script time while the editor waits 10 s, the
+// 1,000 keys of each kind), pointer move to the frame (p99 over 1,000 moves
+// of a stroke) and the script time with the pointer resting on the picture,
+// script time while the editor waits 10 s, the
 // first frame from the service worker's cache with the server stopped, and
 // the size of the .wasm and the .js gzipped and of the whole site. Not a
 // test: ctest never runs it (`make bench-web` does).
@@ -145,6 +147,87 @@ const worst = latencyRows.reduce((a, b) => (b[2] > a[2] ? b : a));
 rows.push([`key event to frame on the canvas, p99 over ${keyCount.toLocaleString("en")} keys of each kind`,
            "under 1 ms", `worst p99 ${ms(worst[2])} ms (${worst[0]})`]);
 
+// --- Pointer move to frame --------------------------------------------------------
+// A stroke through the centre slot's dots, one dot a move along a snake
+// through the 8 x 8, from the pointermove's dispatch to the end of the
+// putImageData that follows it. Chromium holds pointer moves for the next
+// animation frame, so the move's own timeStamp is up to a frame earlier:
+// that wait is the browser's, and its figure is given beside. Every 64 moves the stroke starts again with
+// the other button (left: Color 4, right: Color 1), so that each move sets
+// a dot to a new colour as well as moving the pixel cursor. Then the script
+// time while the pointer rests over the picture, counted as the idle figure
+// below is.
+const pointerRows = [];
+{
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.addEventListener("pointermove", event => {
+      window.quarnelMoveAt = performance.now();
+      window.quarnelMoveStamp = event.timeStamp;
+    }, true);
+  });
+  await page.goto(url);
+  await lib.editorIdle(page, 0);
+  await workerActive(page);
+  const box = await lib.pictureBox(page);
+  // Dot (k, j) of the centre slot is at columns 144 + 4k .., rows 144 + 4j ..
+  const dotPoint = i => {
+    const j = Math.floor(i / 8) % 8;
+    const k = j % 2 === 0 ? i % 8 : 7 - (i % 8);
+    return lib.pixelPoint(box, 145 + 4 * k, 145 + 4 * j);
+  };
+  const pressed = async (action, button) => {
+    const waits = await lib.keyWaits(page);
+    await action({button});
+    await lib.editorIdle(page, waits);
+  };
+  const times = [];
+  const fromStamps = [];
+  let button = "right";
+  for (let i = 0; times.length < keyCount; ++i) {
+    const at = dotPoint(i);
+    if (i % 64 === 0) {
+      if (i > 0) await pressed(o => page.mouse.up(o), button);
+      button = button === "left" ? "right" : "left";
+      await page.mouse.move(at.x, at.y);
+      await pressed(o => page.mouse.down(o), button);
+      continue;
+    }
+    const shown = await page.evaluate(() => Module.quarnelShown);
+    const waits = await lib.keyWaits(page);
+    await page.mouse.move(at.x, at.y);
+    await lib.editorIdle(page, waits);
+    const [moveAt, stamp, shownAt, count] = await page.evaluate(() => [quarnelMoveAt, quarnelMoveStamp,
+                                                                       Module.quarnelShownAt, Module.quarnelShown]);
+    if (count === shown) throw new Error(`the move to dot ${i % 64} showed no frame`);
+    times.push(shownAt - moveAt);
+    fromStamps.push(shownAt - stamp);
+  }
+  await pressed(o => page.mouse.up(o), button);
+  pointerRows.push(["a stroke, one dot a move: from the move's dispatch", quantile(times, 0.5),
+                    quantile(times, 0.99), Math.max(...times)]);
+  pointerRows.push(["the same from the move's timeStamp (the browser's wait for the frame included)",
+                    quantile(fromStamps, 0.5), quantile(fromStamps, 0.99), Math.max(...fromStamps)]);
+  rows.push([`pointer move to frame on the canvas, p99 over ${keyCount.toLocaleString("en")} moves of a stroke`,
+             "under 2 ms", `p99 ${ms(quantile(times, 0.99))} ms (median ${ms(quantile(times, 0.5))} ms)`]);
+
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  const metric = async () => Object.fromEntries((await session.send("Performance.getMetrics")).metrics
+                                                    .map(m => [m.name, m.value]));
+  // The stroke's recovery copy is written a second after it, and the
+  // panel button's timer, which the moves started, ends 3 s after the last.
+  await new Promise(resolve => setTimeout(resolve, 4000));
+  const before = await metric();
+  await new Promise(resolve => setTimeout(resolve, idleSeconds * 1000));
+  const after = await metric();
+  rows.push([`script time while idle, the pointer resting on the picture, ${idleSeconds} s`, "0",
+             `${ms((after.ScriptDuration - before.ScriptDuration) * 1000)} ms of script ` +
+             `(${ms((after.TaskDuration - before.TaskDuration) * 1000)} ms of all the page's tasks)`]);
+  await context.close();
+}
+
 // --- Script time while idle -----------------------------------------------------
 // The DevTools protocol's own count of the time spent in script and in tasks.
 {
@@ -219,3 +302,5 @@ console.log("| figure | target | measured |\n|---|---|---|");
 for (const row of rows) console.log(`| ${row.join(" | ")} |`);
 console.log("\n| key kind | median | p99 | slowest |\n|---|---|---|---|");
 for (const [name, median, p99, max] of latencyRows) console.log(`| ${name} | ${ms(median)} ms | ${ms(p99)} ms | ${ms(max)} ms |`);
+console.log("\n| pointer move | median | p99 | slowest |\n|---|---|---|---|");
+for (const [name, median, p99, max] of pointerRows) console.log(`| ${name} | ${ms(median)} ms | ${ms(p99)} ms | ${ms(max)} ms |`);

@@ -14,21 +14,11 @@ const shared = lib.shareBrowser();
 
 const kHint = "Arrows move · 1–4 draw · S save · L load · X export · Esc quit · Files and keys";
 
-// Every violation the page reports, from before its first script runs.
-async function watchViolations(page) {
-  await page.evaluateOnNewDocument(() => {
-    window.quarnelViolations = [];
-    document.addEventListener("securitypolicyviolation", event => {
-      window.quarnelViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
-    });
-  });
-}
-
 test("under the strict policy the page is styled and runs with no violation", async () => {
   const context = await shared.browser.createBrowserContext();
   try {
     const page = await context.newPage();
-    await watchViolations(page);
+    await lib.watchViolations(page);
     const response = await page.goto(shared.setUp.url);
     assert.equal(response.headers()["content-security-policy"], lib.kPolicy);
     await lib.editorIdle(page, 0);

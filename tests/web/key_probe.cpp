@@ -1,18 +1,36 @@
-// The web PC without the editor, for the browser tests of its keyboard: every
-// byte ReadKeyByte gives is appended to the page's quarnelProbeBytes, with
-// the Shift state the program sees at that moment. Built only for the tests
+// The web PC without the editor, for the browser tests of its keyboard and
+// pointer: every byte ReadKeyByte gives is appended to the page's
+// quarnelProbeBytes, with the Shift state the program sees at that moment,
+// and every pointer event TakePointerEvent gives to quarnelProbePointer; both
+// go to quarnelProbeInput too, in the order the program read them. The probe
+// sets the shades and the pointer's image the editor sets at start, so that
+// the page's cursor and colour keys can be tested here too. Built only for the tests
 // (build-web/probe/), never part of the site.
 #include <emscripten.h>
 
 #include <cstdint>
 
+#include "pc/keys.h"
 #include "pc/pc.h"
+#include "screen/colors.h"
 
 namespace {
 
-EM_JS(void, Record, (int byte, int shift), {
+EM_JS(void, RecordKey, (int byte, int shift), {
   (Module["quarnelProbeBytes"] = Module["quarnelProbeBytes"] || []).push(byte);
   (Module["quarnelProbeShift"] = Module["quarnelProbeShift"] || []).push(shift != 0);
+  (Module["quarnelProbeInput"] = Module["quarnelProbeInput"] || []).push("key " + byte);
+});
+
+// As "press left 12 34", "move none 13 34", "wheel none 12 34 -2", a
+// position off the picture as -1.
+EM_JS(void, RecordPointer, (int action, int button, int x, int y, int notches), {
+  const actions = [ "move", "press", "release", "wheel" ];
+  const buttons = [ "none", "left", "middle", "right" ];
+  const text = actions[action] + " " + buttons[button] + " " + x + " " + y +
+               (action == 3 ? " " + notches : "");
+  (Module["quarnelProbePointer"] = Module["quarnelProbePointer"] || []).push(text);
+  (Module["quarnelProbeInput"] = Module["quarnelProbeInput"] || []).push(text);
 });
 
 }  // namespace
@@ -20,8 +38,17 @@ EM_JS(void, Record, (int byte, int shift), {
 int main() {
   const char* reason = "";
   if (!SetGraphicsMode(&reason)) return 1;
+  LoadShades(0, 1, 2, 3);
+  SetPointerImage(FrameColor, ShadeBase + 3);  // Color 4, the editor's brush at start
   for (;;) {
+    WaitForInputUntil(kNeverDue);
+    PointerEvent event;
+    if (TakePointerEvent(event)) {
+      RecordPointer(static_cast<int>(event.action), static_cast<int>(event.button), event.x,
+                    event.y, event.notches);
+      continue;
+    }
     const uint8_t byte = ReadKeyByte();
-    Record(byte, ShiftHeld() ? 1 : 0);
+    RecordKey(byte, ShiftHeld() ? 1 : 0);
   }
 }

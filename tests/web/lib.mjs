@@ -9,7 +9,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import {after, before} from "node:test";
+import {after, before, test} from "node:test";
 
 import {decodePng as pngPixels} from "./png.mjs";
 
@@ -93,6 +93,46 @@ export async function openPage(browser, url, {context = null} = {}) {
   await page.goto(url);
   await editorIdle(page, 0);
   return page;
+}
+
+// What the probe read since the last call, keys ("key 97") and pointer
+// events ("press left 10 20") in the order it read them, once it has read
+// `count` of them and waits again.
+export async function probeInput(page, count) {
+  await page.waitForFunction(n => (Module.quarnelProbeInput || []).length >= n && Module.quarnelWaiting,
+                             {polling: 1, timeout: 5000}, count);
+  return page.evaluate(() => (Module.quarnelProbeInput || []).splice(0));
+}
+
+// The picture's place on the page, in CSS pixels, and the device pixel ratio.
+export async function pictureBox(page) {
+  return page.$eval("#canvas", c => {
+    const r = c.getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height, ratio: devicePixelRatio};
+  });
+}
+
+// The centre of screen pixel (x, y) of the picture, in CSS pixels.
+export function pixelPoint(box, x, y) {
+  return {x: box.left + ((x + 0.5) * box.width) / kWidth, y: box.top + ((y + 0.5) * box.height) / kHeight};
+}
+
+// A test that needs touch: its emulation (setViewport's hasTouch, the
+// protocol's touch events) is the DevTools protocol's, Chromium's alone. An
+// engine without it names the tests that need it here.
+export function touchTest(name, body) {
+  test(`${name} (touch emulated through the DevTools protocol)`, body);
+}
+
+// Every violation of the page's policy it reports, from before its first
+// script runs, in window.quarnelViolations.
+export async function watchViolations(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.quarnelViolations = [];
+    document.addEventListener("securitypolicyviolation", event => {
+      window.quarnelViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
+    });
+  });
 }
 
 // Closes `browser` and starts it again on its profile with room for nothing

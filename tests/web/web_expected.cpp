@@ -3,7 +3,9 @@
 // and the palette the canvas is drawn in. Keys are written as the browser
 // tests type them (Puppeteer's key names, "shift+" in front for Shift held),
 // one a line; a line "restart" ends the editor (its keys make it quit) and
-// starts it again in the same folder, as the page's button does. No time
+// starts it again in the same folder, as the page's button does. A line may
+// also be a pointer event on the picture ("press left 150 146", "move 151
+// 146", "release left 151 146", "wheel -1 160 100"). No time
 // passes between the keys, so the recovery copy of unsaved work is written
 // only where the editor writes it at once; at the script's end it is brought
 // up to date, as the page has it a second after the last edit.
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +62,49 @@ struct ByteName {
 };
 constexpr ByteName kBytes[] = {
     {"Space", ' '}, {"Enter", kKeyEnter}, {"Escape", kKeyEsc}, {"Backspace", kKeyBackspace}};
+
+// --- Pointer events ------------------------------------------------------
+
+// A pointer event as the browser tests write it, the position in screen
+// pixels: "press left X Y", "release right X Y" (left, middle, right),
+// "move X Y", "wheel NOTCHES X Y". False for any other line.
+bool PushPointerLine(const std::string& line) {
+  std::istringstream in(line);
+  std::string action;
+  in >> action;
+  PointerEvent event;
+  if (action == "press" || action == "release") {
+    std::string button;
+    in >> button;
+    event.action = action == "press" ? PointerAction::kPress : PointerAction::kRelease;
+    if (button == "left") {
+      event.button = PointerButton::kLeft;
+    } else if (button == "middle") {
+      event.button = PointerButton::kMiddle;
+    } else if (button == "right") {
+      event.button = PointerButton::kRight;
+    } else {
+      return false;
+    }
+  } else if (action == "move") {
+    event.action = PointerAction::kMove;
+  } else if (action == "wheel") {
+    event.action = PointerAction::kWheel;
+    int notches = 0;
+    if (!(in >> notches)) return false;
+    event.notches = static_cast<int16_t>(notches);
+  } else {
+    return false;
+  }
+  int x = 0;
+  int y = 0;
+  std::string rest;
+  if (!(in >> x >> y) || (in >> rest)) return false;
+  event.x = static_cast<int16_t>(x);
+  event.y = static_cast<int16_t>(y);
+  PushPointer(event);
+  return true;
+}
 
 // Pushes the key a name stands for; false for a name the scripts do not use.
 bool PushNamedKey(std::string_view name) {
@@ -260,8 +306,9 @@ void StopQuietly() {
 }
 
 // Runs the script in the working directory. The frame after a key is the
-// screen when the editor reads the first byte of the next key (after the last
-// key, the next byte at all), which is when the page shows it too. The key
+// screen when the editor reads the first byte of the next key, or the next
+// pointer event (after the last, the next byte at all), which is when the
+// page shows it too. The key
 // that ends the editor before a restart leaves an empty frame (the page shows
 // the exit lines); the restart's frame is the new start-up screen.
 std::string RunScript(const std::vector<std::string>& lines, std::vector<Frame>& frames) {
@@ -277,7 +324,9 @@ std::string RunScript(const std::vector<std::string>& lines, std::vector<Frame>&
     std::vector<std::size_t> starts;  // the first byte of each key
     for (std::size_t i = at; i < end; ++i) {
       starts.push_back(gPc.keys.size());
-      if (!PushNamedKey(lines[i])) return "unknown key name " + lines[i];
+      if (!PushNamedKey(lines[i]) && !PushPointerLine(lines[i])) {
+        return "unknown key name " + lines[i];
+      }
     }
     const std::size_t n = end - at;
     // The byte the editor reads once the keys before key m are handled.

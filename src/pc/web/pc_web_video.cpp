@@ -91,6 +91,7 @@ bool SetGraphicsMode(const char** /*reason*/) {
   gWeb.fullRedraw = true;
   web_pc::ListenToKeys();
   web_pc::ShowCanvas(1);
+  web_pc::SendPointerImage();
   return true;
 }
 
@@ -100,6 +101,8 @@ void LoadShades(int a, int b, int c, int d) {
     gWeb.lookup[ShadeBase + i] = web_pc::Rgba(ShadeTable[picks[i] & 3]);
   }
   gWeb.fullRedraw = true;
+  // The pointer's image and the colour keys show the shades as they are now.
+  web_pc::SendPointerImage();
 }
 
 // The page shows what the program prints from now on in place of the canvas.
@@ -108,6 +111,7 @@ void SetTextMode() {
   SpeakerOff();
   gWeb.graphicsMode = false;
   ClearKeyRing(gWeb.keyRing);
+  ClearPointerQueue(gWeb.pointerQueue);
   web_pc::ShowCanvas(0);
 }
 

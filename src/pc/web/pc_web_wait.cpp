@@ -1,8 +1,9 @@
-// The web layer's waiting: for keys and for time, each by awaiting a promise
-// of the page's (Asyncify keeps the program's blocking calls as they are);
-// the keyboard services of pc.h and WaitMs. Nothing polls: a page that waits
-// for a key runs no script until one comes, and the program goes on inside
-// the key's own event, where the Shift state read is the one of that key.
+// The web layer's waiting: for keys, for pointer events and for time, each by
+// awaiting a promise of the page's (Asyncify keeps the program's blocking
+// calls as they are); the keyboard services of pc.h, WaitForInputUntil and
+// WaitMs. Nothing polls: a page that waits for a key runs no script until one
+// comes, and the program goes on inside the key's own event, where the Shift
+// state read is the one of that key.
 #include "pc/web/pc_web.h"
 
 #include <emscripten.h>
@@ -19,11 +20,12 @@ namespace {
 // The script in these blocks has no arrow functions: the C++ formatter would
 // split their "=>".
 
-// Resolved by WakeKeyWait or, for a delay of 0 or more, once that much time
-// has passed, whichever comes first. The page's figures and tests read
-// quarnelWaiting and the count of waits to know that the program has
-// answered every key it was given; a wait with a deadline counts too, or a
-// test would take a second for each edit. quarnelTimedWait tells the tests
+// Resolved by WakeKeyWait (WakeInputWait too, for a wait for input) or, for a
+// delay of 0 or more, once that much time has passed, whichever comes first.
+// The page's figures and tests read quarnelWaiting and the count of waits to
+// know that the program has answered every key and pointer event it was
+// given; a wait with a deadline counts too, or a test would take a second
+// for each edit. quarnelTimedWait tells the tests
 // that something (the recovery copy) falls due at the deadline; a key that
 // comes first stops the timer.
 EM_ASYNC_JS(void, AwaitKey, (double delayMs), {
@@ -58,15 +60,48 @@ EM_ASYNC_JS(void, AwaitTime, (int delayMs), {
 // region says next answers it, and no longer joins the sentences before.
 // Told here, not at the page's keydown, as a key typed ahead is taken only
 // once the program has finished with the one before.
-EM_JS(void, NoteInputTaken, (), {
+EM_JS(void, TellPageInputTaken, (), {
   if (Module["quarnelInputTaken"]) Module["quarnelInputTaken"]();
 });
 
 }  // namespace
 
+void NoteInputTaken() { TellPageInputTaken(); }
+
 void WakeKeyWait() {
   if (gWeb.waitingForKey) Wake();
 }
+
+void WakeInputWait() {
+  if (gWeb.waitingForInput) Wake();
+}
+
+namespace {
+
+// Until something is waiting, a key byte or (with `pointerToo`) a pointer
+// event, or the deadline has come; kNeverDue waits as long as it takes.
+bool WaitUntil(int64_t deadlineMs, bool pointerToo) {
+  const auto waiting = [pointerToo] {
+    return !KeyRingEmpty(gWeb.keyRing) || (pointerToo && !PointerQueueEmpty(gWeb.pointerQueue));
+  };
+  while (!waiting()) {
+    double delayMs = -1;
+    if (deadlineMs != kNeverDue) {
+      const int64_t leftMs = deadlineMs - PcClockMs();
+      if (leftMs <= 0) return false;
+      delayMs = static_cast<double>(leftMs);
+    }
+    Show();
+    gWeb.waitingForKey = true;
+    gWeb.waitingForInput = pointerToo;
+    AwaitKey(delayMs);
+    gWeb.waitingForKey = false;
+    gWeb.waitingForInput = false;
+  }
+  return true;
+}
+
+}  // namespace
 
 }  // namespace web_pc
 
@@ -87,22 +122,9 @@ uint8_t ReadKeyByte() {
 // holds every key there is.
 bool KeyAvailable() { return !KeyRingEmpty(gWeb.keyRing); }
 
-// kNeverDue waits as long as it takes.
-bool WaitForKeyUntil(int64_t deadlineMs) {
-  while (KeyRingEmpty(gWeb.keyRing)) {
-    double delayMs = -1;
-    if (deadlineMs != kNeverDue) {
-      const int64_t leftMs = deadlineMs - PcClockMs();
-      if (leftMs <= 0) return false;
-      delayMs = static_cast<double>(leftMs);
-    }
-    web_pc::Show();
-    gWeb.waitingForKey = true;
-    web_pc::AwaitKey(delayMs);
-    gWeb.waitingForKey = false;
-  }
-  return true;
-}
+bool WaitForKeyUntil(int64_t deadlineMs) { return web_pc::WaitUntil(deadlineMs, false); }
+
+bool WaitForInputUntil(int64_t deadlineMs) { return web_pc::WaitUntil(deadlineMs, true); }
 
 int64_t PcClockMs() { return static_cast<int64_t>(emscripten_get_now()); }
 
@@ -114,20 +136,3 @@ void WaitMs(int delayMs) {
   web_pc::Show();
   if (delayMs > 0) web_pc::AwaitTime(delayMs);
 }
-
-// --- Pointer -------------------------------------------------------------
-
-// The page's pointer is not yet taken: nothing comes but keys.
-bool TakePointerEvent(PointerEvent& /*event*/) {
-  const bool taken = false;
-  if (taken) web_pc::NoteInputTaken();  // each event taken, as each key byte
-  return taken;
-}
-
-void DropPointerEventsBeforeLastKey() {}
-
-bool WaitForInputUntil(int64_t deadlineMs) { return WaitForKeyUntil(deadlineMs); }
-
-void SetPointerImage(uint8_t /*frameIndex*/, uint8_t /*fillIndex*/) {}
-
-void SetTextEntry(bool /*open*/) {}
