@@ -138,7 +138,8 @@ async function accessible(page) {
   return {text, images};
 }
 
-test("a screen reader is told what the picture shows, through a polite live region", async t => {
+test("a screen reader is told what the picture shows, through a polite live region",
+     lib.chromiumOnly("puppeteer reads the accessibility tree through the DevTools protocol"), async t => {
   const context = await shared.browser.createBrowserContext();
   try {
     const page = await lib.openPage(shared.browser, shared.setUp.url, {context});

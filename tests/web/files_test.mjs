@@ -128,7 +128,8 @@ test("the page as one file, opened from disk, keeps a save over a reload and a b
   }
 });
 
-test("downloads after a save and an export are the desktop editor's files", async () => {
+test("downloads after a save and an export are the desktop editor's files",
+     lib.chromiumOnly("the download folder is set through the DevTools protocol"), async () => {
   const keys = [...kEdits, ...kSaveTiles, ...kExportTiles];
   const expected = lib.expected(keys, scratch("download"));
   await withPage(async (page, context) => {
@@ -253,6 +254,7 @@ test("a typed name outside the folder fails like a save into a missing directory
 });
 
 test("a write the storage refuses fails like a write into a missing directory; the old file stays",
+     lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
      async () => {
   const clear = Array(9).fill("Delete");  // the offered "TILES.QNL"
   const before = [...kEdits, ...kSaveTiles];
@@ -422,6 +424,7 @@ test("a dropped file whose name the folder cannot hold is refused before anythin
 });
 
 test("stored records the folder cannot hold are left out and listed with the reason; the page starts",
+     lib.chromiumOnly("the download folder is set through the DevTools protocol"),
      async () => {
   const keys = [...kEdits, ...kSaveTiles, "Escape", "restart", ...kLoadTiles];
   const expected = lib.expected(keys, scratch("left-out"));
@@ -494,7 +497,8 @@ test("stored records the folder cannot hold are left out and listed with the rea
   });
 });
 
-test("a record the browser cannot read back is listed to be deleted, and the rest load", async () => {
+test("a record the browser cannot read back is listed to be deleted, and the rest load",
+     lib.chromiumOnly("the record is damaged in Chromium's own IndexedDB files in the profile"), async () => {
   const keys = [...kEdits, ...kSaveTiles, "Escape", "restart", ...kLoadTiles];
   const expected = lib.expected(keys, scratch("unreadable"));
   const set = fs.readFileSync(path.join(expected.home, "TILES.QNL"));

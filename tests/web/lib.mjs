@@ -1,6 +1,6 @@
 // Shared by the browser tests and the page's figures: a static HTTP server on
-// 127.0.0.1, Debian's Chromium headless through puppeteer-core (no browser
-// is downloaded), the page opened and waited for, keys typed as a person
+// 127.0.0.1, Debian's Chromium or Firefox ESR headless through puppeteer-core
+// (no browser is downloaded; QUARNEL_BROWSER=firefox picks Firefox), the page opened and waited for, keys typed as a person
 // types them and the editor waited for, the page's storage and the canvas
 // read back.
 import assert from "node:assert/strict";
@@ -21,6 +21,18 @@ try {
 }
 
 export const kChromium = process.env.QUARNEL_CHROMIUM || "/usr/bin/chromium";
+export const kFirefox = process.env.QUARNEL_FIREFOX || "/usr/bin/firefox-esr";
+// The engine every test of this run drives: Chromium through the DevTools
+// protocol, Firefox through WebDriver BiDi.
+export const kEngine = process.env.QUARNEL_BROWSER || "chromium";
+assert.ok(["chromium", "firefox"].includes(kEngine), `QUARNEL_BROWSER=${kEngine}: chromium or firefox`);
+export const kInFirefox = kEngine === "firefox";
+
+// A test's options for one that needs what only Chromium has (the DevTools
+// protocol); in Firefox it is skipped with `reason`.
+export function chromiumOnly(reason) {
+  return kInFirefox ? {skip: `Chromium only: ${reason}`} : {};
+}
 export const kWidth = 320;
 export const kHeight = 200;
 export const kFrameBytes = kWidth * kHeight;
@@ -77,13 +89,18 @@ export async function serve(folders, {policy = kPolicy} = {}) {
 // --- The browser -------------------------------------------------------------
 
 export async function launch(userDataDir = scratchDir("profile")) {
+  const defaultViewport = {width: 1280, height: 900};
+  if (kInFirefox) {
+    assert.ok(fs.existsSync(kFirefox), `${kFirefox} is missing (package firefox-esr, see scripts/install-deps)`);
+    return puppeteer.launch({browser: "firefox", executablePath: kFirefox, headless: true, userDataDir,
+                             defaultViewport});
+  }
   assert.ok(fs.existsSync(kChromium), `${kChromium} is missing (package chromium, see scripts/install-deps)`);
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--window-size=1280,900"];
   // Chromium refuses to run as root inside its sandbox.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({executablePath: kChromium, headless: true, userDataDir, args,
-                           defaultViewport: {width: 1280, height: 900}});
+  return puppeteer.launch({executablePath: kChromium, headless: true, userDataDir, args, defaultViewport});
 }
 
 // Opens the page and waits until the editor waits for its first key.
@@ -130,13 +147,15 @@ export function keyWaits(page) {
 }
 
 // One key by Puppeteer's name, "shift+" in front for Shift held around it.
+// The space bar goes as " ": WebDriver BiDi knows no key named "Space".
 export async function typeKey(page, name) {
+  const key = k => (k === "Space" ? " " : k);
   if (name.startsWith("shift+")) {
     await page.keyboard.down("Shift");
-    await page.keyboard.press(name.slice(6));
+    await page.keyboard.press(key(name.slice(6)));
     await page.keyboard.up("Shift");
   } else {
-    await page.keyboard.press(name);
+    await page.keyboard.press(key(name));
   }
 }
 

@@ -115,7 +115,8 @@ test("a new build is taken by the next load, not under the running editor, and s
   }
 });
 
-test("Chromium finds the site installable, its icons the page's icon by whole squares", async () => {
+test("Chromium finds the site installable, its icons the page's icon by whole squares",
+     lib.chromiumOnly("installability is asked through the DevTools protocol"), async () => {
   const {server, url, dir} = await servedCopy();
   // The browser's default context: a private one reports itself as such.
   const browser = await lib.launch();

@@ -83,7 +83,9 @@ test("the copy reaches the storage a second after the edit, and outlives a tab t
      panel: [["TILES.QNL", "4,138 bytes"]]},
   ];
   for (const c of cases) {
-    await t.test(c.name, async () => {
+    // A tab is crashed through the DevTools protocol only.
+    const only = c.ending === "crashed" ? lib.chromiumOnly("a tab is crashed through the DevTools protocol") : {};
+    await t.test(c.name, only, async () => {
       const set = savedSet([...c.before, ...c.edits], c.save);
       assert.equal(set.length, 4138);
       const copy = Buffer.concat([set, Buffer.from(c.belongsTo, "latin1")]);
@@ -164,7 +166,8 @@ test("a save and a discarding exit take the copy from the storage", async t => {
   }
 });
 
-test("a copy the storage will not rename stays under its name until the storage takes it", async () => {
+test("a copy the storage will not rename stays under its name until the storage takes it", lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
+     async () => {
   const copy = savedSet(kEdits);
   const userDataDir = lib.scratchDir("profile");
   let own = await lib.launch(userDataDir);
@@ -192,6 +195,7 @@ test("a copy the storage will not rename stays under its name until the storage 
 });
 
 test("a copy the storage refuses is said once, on the message line directly under the picture",
+     lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
      async () => {
   // The desktop's stderr line; the page's keeper fails a refused write with EIO.
   const line = `Quarnel: could not keep unsaved work in ${kCopy}: I/O error`;
@@ -300,7 +304,8 @@ test("a slow commit of the copy holds up no key; a save and Esc and Y wait for i
   }
 });
 
-test("a copy the storage refuses is told once, though its commit is not awaited", async () => {
+test("a copy the storage refuses is told once, though its commit is not awaited", lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
+     async () => {
   // (The page's C library says EIO in words of its own.)
   const kLine = "Quarnel: could not keep unsaved work in ~QUARNEL.QNL: I/O error";
   const count = async page => (await page.$eval("#text", e => e.textContent)).split("\n")
