@@ -91,8 +91,8 @@ await fullFolder("100 uploads of 1 MiB", async page => {
     fs.writeFileSync(files[i], Buffer.alloc(1024 * 1024, i));
   }
   await (await page.$("#upload-input")).uploadFile(...files);
-  await page.waitForFunction(() => document.getElementById("message").textContent.includes("F99.BIN"),
-                             {polling: 50, timeout: 120000});
+  await lib.waitFor(page, () => document.getElementById("message").textContent.includes("F99.BIN"),
+                    {pollMs: 50, timeoutMs: 120000});
   fs.rmSync(dir, {recursive: true});
 });
 await fullFolder("2,027 set files", async page => {

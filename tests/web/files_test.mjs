@@ -135,7 +135,7 @@ test("downloads after a save and an export are the desktop editor's files",
   await withPage(async (page, context) => {
     await lib.steps(page, keys);
     // The panel follows each save and export.
-    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 2, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#files tr").length === 2, {pollMs: 5});
     assert.deepEqual(await panelFiles(page),
                      [["TILES.INC", "23,249 bytes"], ["TILES.QNL", "4,138 bytes"]]);
     const dir = scratch("downloads");
@@ -218,7 +218,7 @@ test("an upload over a file and a Delete ask first; an upload over 1 MiB is refu
     asked = answerNext(page, true);
     await (await panelButton(page, "SAME.QNL", "Delete")).click();
     await asked;
-    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 0, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#files tr").length === 0, {pollMs: 5});
     // Gone from the storage too: a reload does not bring it back.
     await page.reload();
     await lib.editorIdle(page, 0);
@@ -375,7 +375,7 @@ async function drop(page, name, bytes) {
     transfer.items.add(new File([Uint8Array.from(atob(base64), c => c.charCodeAt(0))], fileName));
     document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
   }, name, bytes.toString("base64"));
-  await page.waitForFunction(() => document.getElementById("message").textContent !== "", {polling: 5});
+  await lib.waitFor(page, () => document.getElementById("message").textContent !== "", {pollMs: 5});
   const message = await page.$eval("#message", m => m.textContent);
   await page.$eval("#message", m => { m.textContent = ""; });
   return message;
@@ -487,8 +487,8 @@ test("stored records the folder cannot hold are left out and listed with the rea
       const asked = answerNext(page, true);
       await (await skippedButton(page, label, "Delete")).click();
       assert.match(await asked, new RegExp(`Delete the stored record ${label.replace(/\./g, "\\.")}\\?`));
-      await page.waitForFunction(l => ![...document.querySelectorAll("#skipped tr")].some(r => r.dataset.label === l),
-                                 {polling: 5, timeout: 5000}, label);
+      await lib.waitFor(page, l => ![...document.querySelectorAll("#skipped tr")].some(r => r.dataset.label === l),
+                        {pollMs: 5, timeoutMs: 5000}, label);
       assert.ok(!(await lib.storedKeys(page)).includes(key), `the record ${label} is still stored`);
     }
     await page.reload();
@@ -531,7 +531,7 @@ test("a record the browser cannot read back is listed to be deleted, and the res
     const asked = answerNext(page, true);
     await (await skippedButton(page, "BIG.BIN", "Delete")).click();
     await asked;
-    await page.waitForFunction(() => document.querySelectorAll("#skipped tr").length === 0, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#skipped tr").length === 0, {pollMs: 5});
     assert.deepEqual([...(await lib.storedFiles(page)).keys()], ["TILES.QNL"]);
   } finally {
     await own.close();
@@ -564,14 +564,14 @@ test("uploads fill the folder to 8 MiB and no further; a save passes the bound",
 
     // The user's own work is not bounded.
     await lib.steps(page, [...kEdits, ...kSaveTiles]);
-    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 9, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#files tr").length === 9, {pollMs: 5});
     assert.ok((await panelFiles(page)).some(([name]) => name === "TILES.QNL"), "the save is in the folder");
 
     // Room made by a Delete takes an upload again.
     const deleted = answerNext(page, true);
     await (await panelButton(page, "F1.DAT", "Delete")).click();
     await deleted;
-    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 8, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#files tr").length === 8, {pollMs: 5});
     assert.equal(await upload(page, file("F8.DAT", mib - 4138, 8)), "Uploaded F8.DAT.");
     assert.equal(await upload(page, file("ONE.DAT", 1, 0)), refused("ONE.DAT"));
   });

@@ -61,7 +61,7 @@ const kTypedCases = [
 async function openProbe() {
   const page = await shared.browser.newPage();
   await page.goto(`${shared.setUp.server.base}/probe/`);
-  await page.waitForFunction(() => window.Module && Module.quarnelWaiting === true, {polling: 5});
+  await lib.waitFor(page, () => window.Module && Module.quarnelWaiting === true, {pollMs: 5});
   await page.evaluate(() => {
     window.quarnelPrevented = [];
     // Registered after the web PC's own listener, so it sees its verdict.
@@ -78,7 +78,7 @@ async function openProbe() {
 // each press was prevented.
 async function taken(page, count) {
   if (count > 0) {
-    await page.waitForFunction(n => (Module.quarnelProbeBytes || []).length >= n, {polling: 1}, count);
+    await lib.waitFor(page, n => (Module.quarnelProbeBytes || []).length >= n, {pollMs: 1}, count);
   }
   return page.evaluate(() => ({
     bytes: (Module.quarnelProbeBytes || []).splice(0),

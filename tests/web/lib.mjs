@@ -134,12 +134,45 @@ export async function relaunchWithoutRoom(browser, userDataDir, url, origin) {
   return {browser: own, page, roomAgain};
 }
 
+// --- Waiting on the page -------------------------------------------------------
+
+// What the protocols say of an evaluation that a navigation or a reload cut
+// short (the DevTools protocol's words, then WebDriver BiDi's): the wait goes
+// on in the next document.
+const kCutShort = ["Execution context was destroyed", "Cannot find context with specified id",
+                   "DiscardedBrowsingContextError"];
+
+// Waits until `predicate`, run in the page with `args` as page.evaluate runs
+// it (it may return a promise), gives a truthy value, and returns that value;
+// asked every `pollMs`, failing after `timeoutMs` or when `signal` aborts.
+// This stands for puppeteer's waitForFunction, which the tests do not use:
+// that one makes the predicate in the page with `new Function`, an eval that
+// the page's policy (no 'unsafe-eval') refuses in Debian 12's Firefox ESR
+// 140, where WebDriver BiDi's own evaluations alone pass the policy; the
+// refusal is reported to the page as a violation, too. Asked from here, each
+// try is one evaluation, which no Firefox refuses.
+export async function waitFor(page, predicate, {pollMs = 5, timeoutMs = 30000, signal = null} = {}, ...args) {
+  const deadline = performance.now() + timeoutMs;
+  for (;;) {
+    signal?.throwIfAborted();
+    try {
+      const value = await page.evaluate(predicate, ...args);
+      if (value) return value;
+    } catch (error) {
+      if (page.isClosed() || !kCutShort.some(words => String(error?.message).includes(words))) throw error;
+    }
+    if (performance.now() >= deadline) {
+      throw new Error(`Waiting failed: ${timeoutMs} ms exceeded for ${String(predicate).slice(0, 200)}`);
+    }
+    await new Promise(resolve => setTimeout(resolve, pollMs));
+  }
+}
+
 // Waits until the program has waited for a key more than `waits` times and is
 // waiting again: it has answered every key it was given.
-export async function editorIdle(page, waits) {
-  await page.waitForFunction(w => window.Module && Module.quarnelWaiting === true &&
-                                   Module.quarnelKeyWaits > w,
-                             {polling: 1, timeout: 20000}, waits);
+export async function editorIdle(page, waits, {signal = null} = {}) {
+  await waitFor(page, w => window.Module && Module.quarnelWaiting === true && Module.quarnelKeyWaits > w,
+                {pollMs: 1, timeoutMs: 20000, signal}, waits);
 }
 
 export function keyWaits(page) {
@@ -167,10 +200,9 @@ export async function typeAndWait(page, name) {
 }
 
 // The exit lines are shown in place of the screen.
-export async function waitForTextMode(page) {
-  await page.waitForFunction(() => document.getElementById("canvas").hidden &&
-                                   !document.getElementById("ended").hidden,
-                             {polling: 5, timeout: 20000});
+export async function waitForTextMode(page, {signal = null} = {}) {
+  await waitFor(page, () => document.getElementById("canvas").hidden && !document.getElementById("ended").hidden,
+                {timeoutMs: 20000, signal});
   return page.evaluate(() => document.getElementById("text").textContent);
 }
 
@@ -186,8 +218,15 @@ export async function step(page, key) {
   }
   const waits = await keyWaits(page);
   await typeKey(page, key);
-  // The key that ends the editor leaves it waiting for nothing.
-  await Promise.race([editorIdle(page, waits), waitForTextMode(page)]);
+  // The key that ends the editor leaves it waiting for nothing. Whichever
+  // wait ends first stops the other.
+  const stop = new AbortController();
+  try {
+    await Promise.race([editorIdle(page, waits, {signal: stop.signal}),
+                        waitForTextMode(page, {signal: stop.signal})]);
+  } finally {
+    stop.abort();
+  }
 }
 
 export async function steps(page, keys) {
@@ -371,8 +410,7 @@ export async function upload(page, file) {
   await page.$eval("#message", m => { m.textContent = ""; });
   const input = await page.$("#upload-input");
   await input.uploadFile(file);
-  await page.waitForFunction(() => document.getElementById("message").textContent !== "",
-                             {polling: 5});
+  await waitFor(page, () => document.getElementById("message").textContent !== "");
   const message = await page.$eval("#message", m => m.textContent);
   await page.$eval("#message", m => { m.textContent = ""; });
   return message;

@@ -53,10 +53,10 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
                   lineTop: line.top, lineBottom: line.bottom, lineLeft: line.left, lineRight: line.right,
                   roomWidth: room.clientWidth, roomHeight: room.clientHeight};
         });
-        await page.waitForFunction(k => {
+        await lib.waitFor(page, k => {
           const r = document.getElementById("canvas").getBoundingClientRect();
           return Math.abs(r.width * devicePixelRatio - 320 * k) < 0.05;
-        }, {polling: 5, timeout: 5000}, scale);
+        }, {pollMs: 5, timeoutMs: 5000}, scale);
         let box = await settled();
         for (let tries = 0; tries < 50; ++tries) {
           await new Promise(resolve => setTimeout(resolve, 20));
@@ -130,14 +130,14 @@ test("the page is titled Quarnel, loads nothing from another site, and Alt+Enter
       await page.keyboard.down("Alt");
       await page.keyboard.press("Enter");
       await page.keyboard.up("Alt");
-      await page.waitForFunction(id => (document.fullscreenElement?.id ?? null) === id,
-                                 {polling: 5, timeout: 5000}, expected);
+      await lib.waitFor(page, id => (document.fullscreenElement?.id ?? null) === id,
+                        {pollMs: 5, timeoutMs: 5000}, expected);
       const room = lineShown ? kLineCssPx : 0;
-      await page.waitForFunction(lineRoom => {
+      await lib.waitFor(page, lineRoom => {
         const screen = document.getElementById("screen");
         const scale = Math.floor(Math.min(screen.clientWidth / 320, (screen.clientHeight - lineRoom) / 200));
         return document.getElementById("canvas").getBoundingClientRect().height === 200 * scale;
-      }, {polling: 5, timeout: 5000}, room);
+      }, {pollMs: 5, timeoutMs: 5000}, room);
       assert.equal(await page.$eval("#message", m => m.checkVisibility()), lineShown, "the line shown");
     }
   } finally {
