@@ -62,7 +62,7 @@ test("the first keys and a link to the panel are seen at once, below the picture
     // The window and the picture's scale there.
     for (const [width, height, scale] of [[1280, 800, 3], [360, 640, 1]]) {
       await t.test(`${width}x${height}`, async () => {
-        await page.setViewport({width, height});
+        await lib.setViewport(page, {width, height});
         await lib.waitFor(page, k => document.getElementById("canvas").getBoundingClientRect().width === 320 * k,
                           {pollMs: 5, timeoutMs: 5000}, scale);
         const seen = await page.evaluate(() => {
@@ -97,7 +97,7 @@ test("the first keys and a link to the panel are seen at once, below the picture
     }
 
     await t.test("a message takes the line; the hint is back once it is empty", async () => {
-      await page.setViewport({width: 1280, height: 800});
+      await lib.setViewport(page, {width: 1280, height: 800});
       await page.$eval("#message", m => { m.textContent = "Uploaded A.QNL."; });
       assert.equal(await page.$eval("#hint", h => h.checkVisibility()), false);
       await page.$eval("#message", m => { m.textContent = ""; });

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The check of the browser tests' puppeteer calls against lines planted one
 # at a time in a copy of a test script: each call that Firefox ESR 140
-# refuses under the page's policy must fail it, naming the planted line, and
-# each call it runs (or a comment naming a refused one) must not.
+# refuses must fail it, naming the planted line, and each call it runs (or a
+# comment naming a refused one) must not.
 #   driver_calls_planted_test.sh [SCRIPT]    # default tests/web/keys_test.mjs
 set -euo pipefail
 
@@ -27,7 +27,9 @@ kCases=(
   'refused ~ await page.locator("#again").click();'
   'refused ~ await page.evaluate(() => eval("1 + 1"));'
   'refused ~ await page.evaluate(() => new Function("return 1")());'
+  'refused ~ await page.setViewport({width: 1280, height: 800});'
   'allowed ~ await lib.waitFor(page, () => window.Module, {pollMs: 5});'
+  'allowed ~ await lib.setViewport(page, {width: 1280, height: 800});'
   'allowed ~ await page.waitForSelector("#files tr");'
   'allowed ~ await page.$eval("#message", m => m.textContent);'
   'allowed ~ await page.$$eval("#files tr", rows => rows.length);'

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The browser tests' scripts (tests/web/*.mjs, bench/web/*.mjs unless other
 # folders are given) checked for the puppeteer calls that Debian 12's Firefox
-# ESR 140 refuses under the page's strict policy: waitForFunction, and a
+# ESR 140 refuses. Under the page's strict policy: waitForFunction, and a
 # locator's actions, which wait through it, make their predicate in the page
-# with `new Function`; an eval or a `new Function` in a script's own code is
-# refused the same way. Chromium and a newer Firefox let all of these past
-# the policy, so on a developer's machine such a test passes and only a fresh
-# Debian 12 one shows the fault. lib.waitFor is the wait to use. A line that
-# is a comment is not read.
+# with `new Function`, and an eval or a `new Function` in a script's own code
+# is refused the same way. And page.setViewport sends a command that Firefox
+# does not know. Chromium and a newer Firefox take all of these, so on a
+# developer's machine such a test passes and only a fresh Debian 12 one shows
+# the fault. A line that is a comment is not read.
 #   driver_calls_test.sh [FOLDER...]
 set -euo pipefail
 
@@ -16,12 +16,15 @@ if (($# == 0)); then
   set -- "$here" "$here/../../bench/web"
 fi
 
-# Each refused call: its pattern (grep -E), " ~ ", and what to do instead.
+# Each refused call: its pattern (grep -E), what to use instead, and the one
+# script allowed to make it (lib.mjs, where the Chromium side of the
+# replacement does), or "-"; " ~ " between them.
 kRefused=(
-  '\.waitForFunction[[:space:]]*\( ~ lib.waitFor(page, predicate, options, ...args) in place of waitForFunction'
-  '\.locator[[:space:]]*\( ~ page.click, page.$eval or lib.waitFor in place of a locator'
-  '(^|[^$[:alnum:]_.])eval[[:space:]]*\( ~ a function given to page.evaluate in place of eval'
-  'new[[:space:]]+Function[[:space:]]*\( ~ a function given to page.evaluate in place of new Function'
+  '\.waitForFunction[[:space:]]*\( ~ lib.waitFor(page, predicate, options, ...args) in place of waitForFunction ~ -'
+  '\.locator[[:space:]]*\( ~ page.click, page.$eval or lib.waitFor in place of a locator ~ -'
+  '(^|[^$[:alnum:]_.])eval[[:space:]]*\( ~ a function given to page.evaluate in place of eval ~ -'
+  'new[[:space:]]+Function[[:space:]]*\( ~ a function given to page.evaluate in place of new Function ~ -'
+  '(^|[^[:alnum:]_])page\.setViewport[[:space:]]*\( ~ lib.setViewport(page, viewport) in place of page.setViewport ~ lib.mjs'
 )
 
 files=()
@@ -41,7 +44,9 @@ done
 faults=0
 for refused in "${kRefused[@]}"; do
   pattern=${refused%% ~ *}
-  instead=${refused#* ~ }
+  rest=${refused#* ~ }
+  instead=${rest%% ~ *}
+  allowedIn=${rest#* ~ }
   status=0
   hits=$(grep -HnE "$pattern" "${files[@]}") || status=$?
   ((status <= 1)) || {
@@ -55,9 +60,10 @@ for refused in "${kRefused[@]}"; do
     line=${rest%%:*}
     text=${rest#*:}
     [[ $text =~ ^[[:space:]]*(//|\*) ]] && continue
-    echo "FAIL: $file:$line: refused by Firefox ESR 140 under the page's policy; use $instead" >&2
+    [[ ${file##*/} == "$allowedIn" ]] && continue
+    echo "FAIL: $file:$line: refused by Firefox ESR 140; use $instead" >&2
     faults=$((faults + 1))
   done <<<"$hits"
 done
 ((faults == 0)) || exit 1
-echo "PASS: ${#files[@]} scripts make no call that Firefox ESR 140 refuses under the page's policy"
+echo "PASS: ${#files[@]} scripts make no call that Firefox ESR 140 refuses"

@@ -103,6 +103,21 @@ export async function launch(userDataDir = scratchDir("profile")) {
   return puppeteer.launch({executablePath: kChromium, headless: true, userDataDir, args, defaultViewport});
 }
 
+// Resizes the page's window to `width` x `height` CSS pixels at
+// `deviceScaleFactor` device pixels each, as page.setViewport does; the tests
+// use this one. Firefox is asked through WebDriver BiDi's viewport command
+// alone: puppeteer's page.setViewport sends a screen orientation beside it,
+// a command that Debian 12's Firefox ESR 140 does not know, and fails.
+export async function setViewport(page, {width, height, deviceScaleFactor = 1}) {
+  if (!kInFirefox) {
+    await page.setViewport({width, height, deviceScaleFactor});
+    return;
+  }
+  const context = page.mainFrame().browsingContext;
+  assert.equal(typeof context?.setViewport, "function", "puppeteer's frame has no WebDriver BiDi context");
+  await context.setViewport({viewport: {width, height}, devicePixelRatio: deviceScaleFactor});
+}
+
 // Opens the page and waits until the editor waits for its first key.
 export async function openPage(browser, url, {context = null} = {}) {
   const page = await (context || browser).newPage();

@@ -206,7 +206,7 @@ test("a copy the storage refuses is said once, on the message line directly unde
     let page = await lib.openPage(own, shared.setUp.url);
     ({browser: own, page} =
          await lib.relaunchWithoutRoom(own, userDataDir, shared.setUp.url, shared.setUp.server.base));
-    await page.setViewport({width: 1280, height: 800});
+    await lib.setViewport(page, {width: 1280, height: 800});
     await lib.steps(page, kEdits);
     await lib.waitFor(page, () => document.getElementById("message").textContent !== "",
                       {pollMs: 50, timeoutMs: kCopyTimeoutMs});

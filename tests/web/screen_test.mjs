@@ -41,7 +41,7 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
       const first = lib.kInFirefox && width === kCases[0][0] && height === kCases[0][1] && ratio === kCases[0][2];
       const known = first ? {todo: "Firefox: 4x not reached at 1280x900, presumably its scroll bar; not yet looked into"} : {};
       await t.test(`${width}x${height} at ${ratio * 100}%`, known, async () => {
-        await page.setViewport({width, height, deviceScaleFactor: ratio});
+        await lib.setViewport(page, {width, height, deviceScaleFactor: ratio});
         // The scale, and the place once the layout has settled: a scroll bar
         // that comes or goes (the panel below the screen is reached by
         // scrolling) changes the room, and the page places the screen again.
@@ -125,7 +125,7 @@ test("the page is titled Quarnel, loads nothing from another site, and Alt+Enter
     // In full screen the line is hidden and the picture takes the largest
     // whole scale of the whole screen; out of it, the line is back with its
     // room taken from the height. At 1280x800 that is 4x against 3x.
-    await page.setViewport({width: 1280, height: 800});
+    await lib.setViewport(page, {width: 1280, height: 800});
     for (const [expected, lineShown] of [["screen", false], [null, true]]) {
       await page.keyboard.down("Alt");
       await page.keyboard.press("Enter");
