@@ -14,16 +14,19 @@ import * as lib from "./lib.mjs";
 const shared = lib.shareBrowser();
 
 // Window (CSS pixels), display scaling, and the scale expected, the message
-// line's 24 CSS pixels taken from the height first.
+// line's 24 CSS pixels taken from the height first; then the scale where the
+// browser's scroll bar (the panel below the screen is reached by scrolling)
+// takes its width from the room, as Firefox's on Linux and any on Windows
+// do, where headless Chromium's lies over the page.
 const kCases = [
-  [1280, 900, 1, 4],
-  [1280, 800, 1, 3],  // 776 high for the picture: 3x, 960x600, and the line below
-  [960, 600, 1, 2],   // 3x wide, but only 576 high
-  [1000, 700, 1.25, 3],
-  [700, 500, 1.5, 3],
-  [1366, 768, 1.5, 5],
-  [500, 300, 1, 1],
-  [520, 190, 1, 1],  // lower than the picture: scale 1, cropped, the line over its foot
+  [1280, 900, 1, 4, 3],  // exactly 4x wide: a scroll bar leaves 3x
+  [1280, 800, 1, 3, 3],  // 776 high for the picture: 3x, 960x600, and the line below
+  [960, 600, 1, 2, 2],   // 3x wide, but only 576 high
+  [1000, 700, 1.25, 3, 3],
+  [700, 500, 1.5, 3, 3],
+  [1366, 768, 1.5, 5, 5],
+  [500, 300, 1, 1, 1],
+  [520, 190, 1, 1, 1],  // lower than the picture: scale 1, cropped, the line over its foot
 ];
 const kLineCssPx = 24;
 
@@ -33,14 +36,11 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
   const context = await shared.browser.createBrowserContext();
   try {
     const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
+    const barPx = await page.evaluate(() => innerWidth - document.documentElement.clientWidth);
     // One page resized from case to case: the screen follows the window.
-    for (const [width, height, ratio, scale] of kCases) {
-      // Firefox: the 4x of the first case is not reached within the wait
-      // there, presumably because its scroll bar takes room from the width
-      // (exactly 4x 320); not yet looked into.
-      const first = lib.kInFirefox && width === kCases[0][0] && height === kCases[0][1] && ratio === kCases[0][2];
-      const known = first ? {todo: "Firefox: 4x not reached at 1280x900, presumably its scroll bar; not yet looked into"} : {};
-      await t.test(`${width}x${height} at ${ratio * 100}%`, known, async () => {
+    for (const [width, height, ratio, scaleWithoutBar, scaleWithBar] of kCases) {
+      const scale = barPx > 0 ? scaleWithBar : scaleWithoutBar;
+      await t.test(`${width}x${height} at ${ratio * 100}%`, async () => {
         await lib.setViewport(page, {width, height, deviceScaleFactor: ratio});
         // The scale, and the place once the layout has settled: a scroll bar
         // that comes or goes (the panel below the screen is reached by
