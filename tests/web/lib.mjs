@@ -159,35 +159,44 @@ const kCutShort = ["Execution context was destroyed", "Cannot find context with 
 
 // Waits until `predicate`, run in the page with `args` as page.evaluate runs
 // it (it may return a promise), gives a truthy value, and returns that value;
-// asked every `pollMs`, failing after `timeoutMs` or when `signal` aborts.
+// asked every `pollMs`, failing after `timeoutMs`. `predicate` may be a list,
+// each asked in turn, the first truthy value returned: one evaluation at a
+// time, as two at once cost Firefox some 30 ms.
 // This stands for puppeteer's waitForFunction, which the tests do not use:
 // that one makes the predicate in the page with `new Function`, an eval that
 // the page's policy (no 'unsafe-eval') refuses in Debian 12's Firefox ESR
 // 140, where WebDriver BiDi's own evaluations alone pass the policy; the
 // refusal is reported to the page as a violation, too. Asked from here, each
 // try is one evaluation, which no Firefox refuses.
-export async function waitFor(page, predicate, {pollMs = 5, timeoutMs = 30000, signal = null} = {}, ...args) {
+export async function waitFor(page, predicate, {pollMs = 5, timeoutMs = 30000} = {}, ...args) {
+  const predicates = Array.isArray(predicate) ? predicate : [predicate];
   const deadline = performance.now() + timeoutMs;
   for (;;) {
-    signal?.throwIfAborted();
-    try {
-      const value = await page.evaluate(predicate, ...args);
-      if (value) return value;
-    } catch (error) {
-      if (page.isClosed() || !kCutShort.some(words => String(error?.message).includes(words))) throw error;
+    for (const asked of predicates) {
+      try {
+        const value = await page.evaluate(asked, ...args);
+        if (value) return value;
+      } catch (error) {
+        if (page.isClosed() || !kCutShort.some(words => String(error?.message).includes(words))) throw error;
+      }
     }
     if (performance.now() >= deadline) {
-      throw new Error(`Waiting failed: ${timeoutMs} ms exceeded for ${String(predicate).slice(0, 200)}`);
+      throw new Error(`Waiting failed: ${timeoutMs} ms exceeded for ${predicates.join(" or ").slice(0, 300)}`);
     }
     await new Promise(resolve => setTimeout(resolve, pollMs));
   }
 }
 
+// Run in the page: the program has waited for a key more than `w` times and
+// is waiting again.
+const kIdleAfter = w => window.Module && Module.quarnelWaiting === true && Module.quarnelKeyWaits > w;
+// Run in the page: the exit lines are shown in place of the screen.
+const kEnded = () => document.getElementById("canvas").hidden && !document.getElementById("ended").hidden;
+
 // Waits until the program has waited for a key more than `waits` times and is
 // waiting again: it has answered every key it was given.
-export async function editorIdle(page, waits, {signal = null} = {}) {
-  await waitFor(page, w => window.Module && Module.quarnelWaiting === true && Module.quarnelKeyWaits > w,
-                {pollMs: 1, timeoutMs: 20000, signal}, waits);
+export async function editorIdle(page, waits) {
+  await waitFor(page, kIdleAfter, {pollMs: 1, timeoutMs: 20000}, waits);
 }
 
 export function keyWaits(page) {
@@ -215,9 +224,8 @@ export async function typeAndWait(page, name) {
 }
 
 // The exit lines are shown in place of the screen.
-export async function waitForTextMode(page, {signal = null} = {}) {
-  await waitFor(page, () => document.getElementById("canvas").hidden && !document.getElementById("ended").hidden,
-                {timeoutMs: 20000, signal});
+export async function waitForTextMode(page) {
+  await waitFor(page, kEnded, {timeoutMs: 20000});
   return page.evaluate(() => document.getElementById("text").textContent);
 }
 
@@ -233,15 +241,8 @@ export async function step(page, key) {
   }
   const waits = await keyWaits(page);
   await typeKey(page, key);
-  // The key that ends the editor leaves it waiting for nothing. Whichever
-  // wait ends first stops the other.
-  const stop = new AbortController();
-  try {
-    await Promise.race([editorIdle(page, waits, {signal: stop.signal}),
-                        waitForTextMode(page, {signal: stop.signal})]);
-  } finally {
-    stop.abort();
-  }
+  // The key that ends the editor leaves it waiting for nothing.
+  await waitFor(page, [kIdleAfter, kEnded], {pollMs: 1, timeoutMs: 20000}, waits);
 }
 
 export async function steps(page, keys) {
