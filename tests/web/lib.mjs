@@ -1,8 +1,8 @@
 // Shared by the browser tests and the page's figures: a static HTTP server on
 // 127.0.0.1, Debian's Chromium or Firefox ESR headless through puppeteer-core
-// (no browser is downloaded; QUARNEL_BROWSER=firefox picks Firefox), the page opened and waited for, keys typed as a person
-// types them and the editor waited for, the page's storage and the canvas
-// read back.
+// (no browser is downloaded; QUARNEL_BROWSER=firefox picks Firefox), the page
+// opened and waited for, keys typed as a person types them and the editor
+// waited for, the page's storage and the canvas read back.
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";

@@ -166,7 +166,8 @@ test("a save and a discarding exit take the copy from the storage", async t => {
   }
 });
 
-test("a copy the storage will not rename stays under its name until the storage takes it", lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
+test("a copy the storage will not rename stays under its name until the storage takes it",
+     lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
      async () => {
   const copy = savedSet(kEdits);
   const userDataDir = lib.scratchDir("profile");
@@ -304,7 +305,8 @@ test("a slow commit of the copy holds up no key; a save and Esc and Y wait for i
   }
 });
 
-test("a copy the storage refuses is told once, though its commit is not awaited", lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
+test("a copy the storage refuses is told once, though its commit is not awaited",
+     lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
      async () => {
   // (The page's C library says EIO in words of its own.)
   const kLine = "Quarnel: could not keep unsaved work in ~QUARNEL.QNL: I/O error";
