@@ -54,17 +54,15 @@ async function panelButton(page, name, label) {
 
 // Clicks Download and waits for the whole file in `dir`.
 async function download(page, context, name, dir) {
-  fs.mkdirSync(dir, {recursive: true});
-  const session = await shared.browser.target().createCDPSession();
-  await session.send("Browser.setDownloadBehavior",
-                     {behavior: "allow", downloadPath: dir, browserContextId: context.id});
-  await (await panelButton(page, name, "Download")).click();
-  const file = path.join(dir, name);
-  for (let i = 0; i < 500 && !(fs.existsSync(file) && !fs.existsSync(file + ".crdownload")); ++i) {
-    await new Promise(resolve => setTimeout(resolve, 10));
+  const downloads = await lib.keepDownloads(shared.browser, context, dir);
+  try {
+    await (await panelButton(page, name, "Download")).click();
+    const bytes = await downloads.whole(name);
+    assert.ok(bytes, `no download of ${name}`);
+    return bytes;
+  } finally {
+    await downloads.close();
   }
-  await session.detach();
-  return fs.readFileSync(file);
 }
 
 // Answers the page's next confirm() and tells what it asked.
@@ -128,8 +126,7 @@ test("the page as one file, opened from disk, keeps a save over a reload and a b
   }
 });
 
-test("downloads after a save and an export are the desktop editor's files",
-     lib.chromiumOnly("the download folder is set through the DevTools protocol"), async () => {
+test("downloads after a save and an export are the desktop editor's files", async () => {
   const keys = [...kEdits, ...kSaveTiles, ...kExportTiles];
   const expected = lib.expected(keys, scratch("download"));
   await withPage(async (page, context) => {
@@ -424,7 +421,6 @@ test("a dropped file whose name the folder cannot hold is refused before anythin
 });
 
 test("stored records the folder cannot hold are left out and listed with the reason; the page starts",
-     lib.chromiumOnly("the download folder is set through the DevTools protocol"),
      async () => {
   const keys = [...kEdits, ...kSaveTiles, "Escape", "restart", ...kLoadTiles];
   const expected = lib.expected(keys, scratch("left-out"));
@@ -466,21 +462,14 @@ test("stored records the folder cannot hold are left out and listed with the rea
 
     // A record with bytes is downloaded as they are; one whose name is no
     // file's under a name of the page's.
-    const session = await shared.browser.target().createCDPSession();
-    const dir = scratch("records");
-    fs.mkdirSync(dir, {recursive: true});
-    await session.send("Browser.setDownloadBehavior",
-                       {behavior: "allow", downloadPath: dir, browserContextId: context.id});
+    const downloads = await lib.keepDownloads(shared.browser, context, scratch("records"));
     for (const [label, file, content] of [["(no name)", "unnamed record", bytes],
                                           ["BLOB.QNL", "BLOB.QNL", bytes]]) {
       await (await skippedButton(page, label, "Download")).click();
-      const at = path.join(dir, file);
-      for (let i = 0; i < 500 && !(fs.existsSync(at) && !fs.existsSync(at + ".crdownload")); ++i) {
-        await new Promise(resolve => setTimeout(resolve, 10));
-      }
-      assert.ok(fs.existsSync(at) && fs.readFileSync(at).equals(content), `the download of ${label}`);
+      const got = await downloads.whole(file);
+      assert.ok(got && got.equals(content), `the download of ${label}`);
     }
-    await session.detach();
+    await downloads.close();
 
     // Delete asks, then takes the record from the storage for good.
     for (const [label, key] of [["..", ".."], ["a number key 7", 7], ["TEXT.QNL", "TEXT.QNL"]]) {

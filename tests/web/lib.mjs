@@ -47,6 +47,11 @@ export function scratchDir(what) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `quarnel-${what}-`));
 }
 
+// Where Firefox saves every download of this run, told by its preferences at
+// its start: WebDriver BiDi's command for a context's download folder is newer
+// than Debian 12's Firefox ESR 140.
+const kFirefoxDownloads = kInFirefox ? scratchDir("downloads") : null;
+
 // --- The server ----------------------------------------------------------------
 
 const kTypes = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
@@ -92,8 +97,11 @@ export async function launch(userDataDir = scratchDir("profile")) {
   const defaultViewport = {width: 1280, height: 900};
   if (kInFirefox) {
     assert.ok(fs.existsSync(kFirefox), `${kFirefox} is missing (package firefox-esr, see scripts/install-deps)`);
+    const extraPrefsFirefox = {"browser.download.dir": kFirefoxDownloads, "browser.download.folderList": 2,
+                               "browser.download.useDownloadDir": true,
+                               "browser.download.always_ask_before_handling_new_types": false};
     return puppeteer.launch({browser: "firefox", executablePath: kFirefox, headless: true, userDataDir,
-                             defaultViewport});
+                             defaultViewport, extraPrefsFirefox});
   }
   assert.ok(fs.existsSync(kChromium), `${kChromium} is missing (package chromium, see scripts/install-deps)`);
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -101,6 +109,35 @@ export async function launch(userDataDir = scratchDir("profile")) {
   // Chromium refuses to run as root inside its sandbox.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   return puppeteer.launch({executablePath: kChromium, headless: true, userDataDir, args, defaultViewport});
+}
+
+// Keeps the downloads of `context` (of `browser`) in `dir`: `whole(name)`
+// waits until the download `name` is all there and gives its bytes, or null
+// if none came; `close()` ends it. Chromium is told the folder through the
+// DevTools protocol and writes a download under another name until it is
+// whole. Firefox saves into its one folder of the run a download's name at
+// once, empty, beside a .part file of another name that takes its place once
+// whole; there it is moved into `dir`.
+export async function keepDownloads(browser, context, dir) {
+  fs.mkdirSync(dir, {recursive: true});
+  const session = kInFirefox ? null : await browser.target().createCDPSession();
+  await session?.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dir,
+                                                      browserContextId: context.id});
+  const folder = kInFirefox ? kFirefoxDownloads : dir;
+  const done = name => fs.existsSync(path.join(folder, name)) &&
+                       !fs.readdirSync(folder).some(f => f.endsWith(kInFirefox ? ".part" : ".crdownload"));
+  const whole = async name => {
+    // Twice in a row: Firefox makes the empty file an instant before the .part.
+    let times = 0;
+    for (let i = 0; i < 500 && times < 2; ++i) {
+      times = done(name) ? times + 1 : 0;
+      await new Promise(resolve => setTimeout(resolve, 10));
+    }
+    if (times < 2) return null;
+    if (kInFirefox) fs.renameSync(path.join(folder, name), path.join(dir, name));
+    return fs.readFileSync(path.join(dir, name));
+  };
+  return {whole, close: async () => { await session?.detach(); }};
 }
 
 // Resizes the page's window to `width` x `height` CSS pixels at
