@@ -127,7 +127,8 @@ export async function keepDownloads(browser, context, dir) {
   const done = name => fs.existsSync(path.join(folder, name)) &&
                        !fs.readdirSync(folder).some(f => f.endsWith(kInFirefox ? ".part" : ".crdownload"));
   const whole = async name => {
-    // Twice in a row: Firefox makes the empty file an instant before the .part.
+    // Twice in a row, 10 ms apart: Firefox's empty file under the name and
+    // its .part need not come at the same instant.
     let times = 0;
     for (let i = 0; i < 500 && times < 2; ++i) {
       times = done(name) ? times + 1 : 0;
