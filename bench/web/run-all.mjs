@@ -94,8 +94,8 @@ await fullFolder("100 uploads of 1 MiB", async page => {
     fs.writeFileSync(files[i], lib.setFile(i, 1024 * 1024));
   }
   await (await page.$("#upload-input")).uploadFile(...files);
-  await page.waitForFunction(() => document.getElementById("message").textContent.includes("F99.QNL"),
-                             {polling: 50, timeout: 120000});
+  await lib.waitFor(page, () => document.getElementById("message").textContent.includes("F99.QNL"),
+                    {pollMs: 50, timeoutMs: 120000});
   fs.rmSync(dir, {recursive: true});
 });
 await fullFolder("2,027 set files", async page => {

@@ -39,7 +39,7 @@ test("under the strict policy the page is styled and runs with no violation", as
     assert.deepEqual(await page.evaluate(() => quarnelViolations), []);
     // The watch sees what the policy blocks: an inline style is refused.
     await page.evaluate(() => document.body.setAttribute("style", "color: red"));
-    await page.waitForFunction(() => quarnelViolations.length > 0, {polling: 5, timeout: 5000});
+    await lib.waitFor(page, () => quarnelViolations.length > 0, {pollMs: 5, timeoutMs: 5000});
     assert.match((await page.evaluate(() => quarnelViolations))[0], /^style-src/);
   } finally {
     await context.close();
@@ -53,9 +53,9 @@ test("the first keys and a link to the panel are seen at once, below the picture
     // The window and the picture's scale there.
     for (const [width, height, scale] of [[1280, 800, 3], [360, 640, 1]]) {
       await t.test(`${width}x${height}`, async () => {
-        await page.setViewport({width, height});
-        await page.waitForFunction(k => document.getElementById("canvas").getBoundingClientRect().width === 320 * k,
-                                   {polling: 5, timeout: 5000}, scale);
+        await lib.setViewport(page, {width, height});
+        await lib.waitFor(page, k => document.getElementById("canvas").getBoundingClientRect().width === 320 * k,
+                          {pollMs: 5, timeoutMs: 5000}, scale);
         const seen = await page.evaluate(() => {
           const hint = document.getElementById("hint");
           const link = document.getElementById("hint-link");
@@ -88,7 +88,7 @@ test("the first keys and a link to the panel are seen at once, below the picture
     }
 
     await t.test("a message takes the line; the hint is back once it is empty", async () => {
-      await page.setViewport({width: 1280, height: 800});
+      await lib.setViewport(page, {width: 1280, height: 800});
       await page.$eval("#message", m => { m.textContent = "Uploaded A.QNL."; });
       assert.equal(await page.$eval("#hint", h => h.checkVisibility()), false);
       await page.$eval("#message", m => { m.textContent = ""; });
@@ -99,10 +99,10 @@ test("the first keys and a link to the panel are seen at once, below the picture
                  async () => {
       await page.evaluate(() => { document.getElementById("panel").hidden = true; });
       await page.click("#hint-link");
-      await page.waitForFunction(() => {
+      await lib.waitFor(page, () => {
         const panel = document.getElementById("panel").getBoundingClientRect();
         return !document.getElementById("panel").hidden && panel.top < innerHeight && panel.bottom > 0;
-      }, {polling: 5, timeout: 5000});
+      }, {pollMs: 5, timeoutMs: 5000});
       assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
       const waits = await lib.keyWaits(page);
       await lib.typeAndWait(page, "ArrowRight");
@@ -129,7 +129,8 @@ async function accessible(page) {
   return {text, images};
 }
 
-test("a screen reader is told what the picture shows, through a polite live region", async t => {
+test("a screen reader is told what the picture shows, through a polite live region",
+     lib.chromiumOnly("puppeteer reads the accessibility tree through the DevTools protocol"), async t => {
   const context = await shared.browser.createBrowserContext();
   try {
     const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
@@ -161,8 +162,8 @@ test("a screen reader is told what the picture shows, through a polite live regi
       await page.waitForSelector('#files tr[data-name="A.QNL"]');
       page.once("dialog", dialog => dialog.accept());
       await page.click('#files tr[data-name="A.QNL"] button:nth-of-type(2)');
-      await page.waitForFunction(() => document.getElementById("message").textContent !== "",
-                                 {polling: 5, timeout: 5000});
+      await lib.waitFor(page, () => document.getElementById("message").textContent !== "",
+                        {pollMs: 5, timeoutMs: 5000});
       assert.equal((await accessible(page)).text, "Deleted A.QNL.");
     });
     await t.test("nothing of it is seen", async () => {

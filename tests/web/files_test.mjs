@@ -56,17 +56,15 @@ async function panelButton(page, name, label) {
 
 // Clicks Download and waits for the whole file in `dir`.
 async function download(page, context, name, dir) {
-  fs.mkdirSync(dir, {recursive: true});
-  const session = await shared.browser.target().createCDPSession();
-  await session.send("Browser.setDownloadBehavior",
-                     {behavior: "allow", downloadPath: dir, browserContextId: context.id});
-  await (await panelButton(page, name, "Download")).click();
-  const file = path.join(dir, name);
-  for (let i = 0; i < 500 && !(fs.existsSync(file) && !fs.existsSync(file + ".crdownload")); ++i) {
-    await new Promise(resolve => setTimeout(resolve, 10));
+  const downloads = await lib.keepDownloads(shared.browser, context, dir);
+  try {
+    await (await panelButton(page, name, "Download")).click();
+    const bytes = await downloads.whole(name);
+    assert.ok(bytes, `no download of ${name}`);
+    return bytes;
+  } finally {
+    await downloads.close();
   }
-  await session.detach();
-  return fs.readFileSync(file);
 }
 
 // Answers the page's next confirm() and tells what it asked.
@@ -136,7 +134,7 @@ test("downloads after a save and an export are the desktop editor's files", asyn
   await withPage(async (page, context) => {
     await lib.steps(page, keys);
     // The panel follows each save and export.
-    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 2, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#files tr").length === 2, {pollMs: 5});
     assert.deepEqual(await panelFiles(page),
                      [["TILES.INC", "23,249 bytes"], ["TILES.QNL", "4,138 bytes"]]);
     const dir = scratch("downloads");
@@ -221,7 +219,7 @@ test("an upload over a file and a Delete ask first; an upload over 1 MiB is refu
     asked = answerNext(page, true);
     await (await panelButton(page, "SAME.QNL", "Delete")).click();
     await asked;
-    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 0, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#files tr").length === 0, {pollMs: 5});
     // Gone from the storage too: a reload does not bring it back.
     await page.reload();
     await lib.editorIdle(page, 0);
@@ -350,6 +348,7 @@ test("a typed name outside the folder fails like a save into a missing directory
 });
 
 test("a write the storage refuses fails like a write into a missing directory; the old file stays",
+     lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
      async () => {
   const clear = Array(9).fill("Delete");  // the offered "TILES.QNL"
   // The old include file is the export of the set before the edits, so
@@ -472,7 +471,7 @@ async function drop(page, name, bytes) {
     transfer.items.add(new File([Uint8Array.from(atob(base64), c => c.charCodeAt(0))], fileName));
     document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
   }, name, bytes.toString("base64"));
-  await page.waitForFunction(() => document.getElementById("message").textContent !== "", {polling: 5});
+  await lib.waitFor(page, () => document.getElementById("message").textContent !== "", {pollMs: 5});
   const message = await page.$eval("#message", m => m.textContent);
   await page.$eval("#message", m => { m.textContent = ""; });
   return message;
@@ -562,29 +561,22 @@ test("stored records the folder cannot hold are left out and listed with the rea
 
     // A record with bytes is downloaded as they are; one whose name is no
     // file's under a name of the page's.
-    const session = await shared.browser.target().createCDPSession();
-    const dir = scratch("records");
-    fs.mkdirSync(dir, {recursive: true});
-    await session.send("Browser.setDownloadBehavior",
-                       {behavior: "allow", downloadPath: dir, browserContextId: context.id});
+    const downloads = await lib.keepDownloads(shared.browser, context, scratch("records"));
     for (const [label, file, content] of [["(no name)", "unnamed record", bytes],
                                           ["BLOB.QNL", "BLOB.QNL", bytes]]) {
       await (await skippedButton(page, label, "Download")).click();
-      const at = path.join(dir, file);
-      for (let i = 0; i < 500 && !(fs.existsSync(at) && !fs.existsSync(at + ".crdownload")); ++i) {
-        await new Promise(resolve => setTimeout(resolve, 10));
-      }
-      assert.ok(fs.existsSync(at) && fs.readFileSync(at).equals(content), `the download of ${label}`);
+      const got = await downloads.whole(file);
+      assert.ok(got && got.equals(content), `the download of ${label}`);
     }
-    await session.detach();
+    await downloads.close();
 
     // Delete asks, then takes the record from the storage for good.
     for (const [label, key] of [["..", ".."], ["a number key 7", 7], ["TEXT.QNL", "TEXT.QNL"]]) {
       const asked = answerNext(page, true);
       await (await skippedButton(page, label, "Delete")).click();
       assert.match(await asked, new RegExp(`Delete the stored record ${label.replace(/\./g, "\\.")}\\?`));
-      await page.waitForFunction(l => ![...document.querySelectorAll("#skipped tr")].some(r => r.dataset.label === l),
-                                 {polling: 5, timeout: 5000}, label);
+      await lib.waitFor(page, l => ![...document.querySelectorAll("#skipped tr")].some(r => r.dataset.label === l),
+                        {pollMs: 5, timeoutMs: 5000}, label);
       assert.ok(!(await lib.storedKeys(page)).includes(key), `the record ${label} is still stored`);
     }
     await page.reload();
@@ -593,7 +585,8 @@ test("stored records the folder cannot hold are left out and listed with the rea
   });
 });
 
-test("a record the browser cannot read back is listed to be deleted, and the rest load", async () => {
+test("a record the browser cannot read back is listed to be deleted, and the rest load",
+     lib.chromiumOnly("the record is damaged in Chromium's own IndexedDB files in the profile"), async () => {
   const keys = [...kEdits, ...kSaveTiles, "Escape", "restart", ...kLoadTiles];
   const expected = lib.expected(keys, scratch("unreadable"));
   const set = fs.readFileSync(path.join(expected.home, "TILES.QNL"));
@@ -626,7 +619,7 @@ test("a record the browser cannot read back is listed to be deleted, and the res
     const asked = answerNext(page, true);
     await (await skippedButton(page, "BIG.BIN", "Delete")).click();
     await asked;
-    await page.waitForFunction(() => document.querySelectorAll("#skipped tr").length === 0, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#skipped tr").length === 0, {pollMs: 5});
     assert.deepEqual([...(await lib.storedFiles(page)).keys()], ["TILES.QNL"]);
   } finally {
     await own.close();
@@ -662,14 +655,14 @@ test("uploads fill the folder to 8 MiB and no further; a save passes the bound",
 
     // The user's own work is not bounded.
     await lib.steps(page, [...kEdits, ...kSaveTiles]);
-    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 9, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#files tr").length === 9, {pollMs: 5});
     assert.ok((await panelFiles(page)).some(([name]) => name === "TILES.QNL"), "the save is in the folder");
 
     // Room made by a Delete takes an upload again.
     const deleted = answerNext(page, true);
     await (await panelButton(page, "F1.DAT", "Delete")).click();
     await deleted;
-    await page.waitForFunction(() => document.querySelectorAll("#files tr").length === 8, {polling: 5});
+    await lib.waitFor(page, () => document.querySelectorAll("#files tr").length === 8, {pollMs: 5});
     assert.equal(await upload(page, file("F8.DAT", mib - 4138, 8)), "Uploaded F8.DAT.");
     assert.equal(await upload(page, file("ONE.DAT", small, 0)), refused("ONE.DAT"));
   });

@@ -127,7 +127,7 @@ async function downloadForm(page, name, label) {
     }
   }
   assert.ok(clicked, `a ${label} button for ${name}`);
-  await page.waitForFunction(n => window.caughtDownloads.length > n, {polling: 5}, before);
+  await lib.waitFor(page, n => window.caughtDownloads.length > n, {pollMs: 5}, before);
   const caught = await page.evaluate(async () => {
     const last = window.caughtDownloads[window.caughtDownloads.length - 1];
     const bytes = new Uint8Array(await last.blob.arrayBuffer());

@@ -96,8 +96,8 @@ test("a thousand random keys show the scripted PC's frame after every key", asyn
     // The folder holds what the scripted run's holds, byte for byte, once the
     // recovery copy that fell due is written (web_expected writes it at the
     // end; the page a second after the edit).
-    await page.waitForFunction(() => Module.quarnelWaiting === true && !Module.quarnelTimedWait,
-                               {polling: 20, timeout: 10000});
+    await lib.waitFor(page, () => Module.quarnelWaiting === true && !Module.quarnelTimedWait,
+                      {pollMs: 20, timeoutMs: 10000});
     const home = path.join(expectDir, "home");
     const expected = fs.readdirSync(home).sort();
     const files = await page.evaluate(() => FS.readdir("/quarnel").filter(n => n !== "." && n !== "..").sort()

@@ -24,13 +24,15 @@ const kKeypadScans = {Numpad7: 71, Numpad8: 72, Numpad9: 73, Numpad4: 75, Numpad
                       Numpad1: 79, Numpad2: 80, Numpad3: 81, Numpad0: 82, NumpadDecimal: 83};
 
 // Each case: a Puppeteer key, and the bytes under no modifier, Shift, Ctrl
-// and Alt. Puppeteer's keypad is Num Lock off (Shift gives the digit, which
-// the BIOS then takes as the editing key too).
+// and Alt. Puppeteer's keypad in Chromium is Num Lock off (Shift gives the
+// digit, which the BIOS then takes as the editing key too). In Firefox,
+// WebDriver BiDi has no key NumpadEnter and sends the keypad as Num Lock on,
+// its digits typed; that keypad is checked with the Num Lock cases below.
 function tableCases() {
   const cases = [];
   const add = (key, bytes) => cases.push({key, bytes});
   add("Enter", [[13], [13], [13], []]);  // Alt+Enter is full screen
-  add("NumpadEnter", [[13], [13], [13], []]);
+  if (!lib.kInFirefox) add("NumpadEnter", [[13], [13], [13], []]);
   add("Escape", [[27], [27], [27], [27]]);
   add("Backspace", [[8], [8], [8], [8]]);
   add("Tab", [[9], [0, 15], [9], [9]]);
@@ -39,7 +41,7 @@ function tableCases() {
     const letter = String.fromCharCode(65 + i);
     add(`Key${letter}`, [[97 + i], [65 + i], [i + 1], [0, kLetterScans[i]]]);
   }
-  for (const scans of [kEditingScans, kKeypadScans]) {
+  for (const scans of lib.kInFirefox ? [kEditingScans] : [kEditingScans, kKeypadScans]) {
     for (const [key, scan] of Object.entries(scans)) add(key, Array(4).fill([0, scan]));
   }
   return cases;
@@ -49,16 +51,17 @@ function tableCases() {
 // are no typing, and not the editor's. With Alt, a digit is the key's own
 // character and stays a chord; any other key's character may be one the
 // layout made with Option (a Mac), and the page cannot tell, so it is typed.
+// The space bar is pressed as " ": WebDriver BiDi knows no key "Space".
 const kTypedCases = [
   ["Digit0", "0", ")"], ["Digit1", "1", "!"], ["Digit5", "5", "%"], ["Digit9", "9", "("],
-  ["Space", " ", " "], ["Minus", "-", "_"], ["Equal", "=", "+"], ["Period", ".", ">"],
+  [" ", " ", " "], ["Minus", "-", "_"], ["Equal", "=", "+"], ["Period", ".", ">"],
   ["Semicolon", ";", ":"], ["Backslash", "\\", "|"], ["Backquote", "`", "~"], ["Slash", "/", "?"],
 ];
 
 async function openProbe() {
   const page = await shared.browser.newPage();
   await page.goto(`${shared.setUp.server.base}/probe/`);
-  await page.waitForFunction(() => window.Module && Module.quarnelWaiting === true, {polling: 5});
+  await lib.waitFor(page, () => window.Module && Module.quarnelWaiting === true, {pollMs: 5});
   await page.evaluate(() => {
     window.quarnelPrevented = [];
     // Registered after the web PC's own listener, so it sees its verdict.
@@ -75,7 +78,7 @@ async function openProbe() {
 // each press was prevented.
 async function taken(page, count) {
   if (count > 0) {
-    await page.waitForFunction(n => (Module.quarnelProbeBytes || []).length >= n, {polling: 1}, count);
+    await lib.waitFor(page, n => (Module.quarnelProbeBytes || []).length >= n, {pollMs: 1}, count);
   }
   return page.evaluate(() => ({
     bytes: (Module.quarnelProbeBytes || []).splice(0),
@@ -103,6 +106,9 @@ test("every key of the BIOS table gives its bytes with each modifier, its defaul
         assert.deepEqual(got.prevented, [true], `${what}: the browser's own action prevented`);
         // The program sees the Shift of the key it is handling.
         assert.deepEqual(got.shift, bytes[m].map(() => kModifiers[m] === "Shift"), `${what}: Shift`);
+        // Alt+Enter put the page in full screen (Firefox grants it headless
+        // too), where the browser keeps Escape for itself: leave it.
+        await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
       }
     });
   }
@@ -129,7 +135,9 @@ test("typed characters give their text; with Ctrl, or a digit with Alt, they sta
 // on Windows AltGr is Ctrl and Alt together with the character as the key;
 // on a Mac, Option is Alt alone. A letter or digit key whose own character
 // comes back with Alt is still the chord.
-test("AltGr and Option characters are typed; Alt with a key's own letter stays a chord", async () => {
+test("AltGr and Option characters are typed; Alt with a key's own letter stays a chord",
+     lib.chromiumOnly("a key with a character of another layout is sent through the DevTools protocol"),
+     async () => {
   const page = await openProbe();
   const client = await page.createCDPSession();
   const kAlt = 1;
@@ -162,13 +170,19 @@ test("keys that are no editor's stay the browser's; the keypad with Num Lock typ
     await page.keyboard.press(key);
     assert.deepEqual(await taken(page, 0), {bytes: [], shift: [], prevented: [false]}, key);
   }
-  // Num Lock on: Numpad7 types "7" (Puppeteer's layout has Num Lock off, so
-  // the press goes to the browser as a keyboard with it on sends it).
-  const client = await page.createCDPSession();
+  // Num Lock on: Numpad7 types "7". Puppeteer's layout in Chromium has Num
+  // Lock off, so there the press goes to the browser as a keyboard with it on
+  // sends it, through the DevTools protocol; WebDriver BiDi's keypad is Num
+  // Lock on already.
+  const client = lib.kInFirefox ? null : await page.createCDPSession();
   for (const [code, text, virtualKey] of [["Numpad7", "7", 103], ["NumpadDecimal", ".", 110]]) {
-    for (const type of ["keyDown", "keyUp"]) {
-      await client.send("Input.dispatchKeyEvent", {type, key: text, code, text: type === "keyDown" ? text : undefined,
-                                                   windowsVirtualKeyCode: virtualKey, location: 3});
+    if (client) {
+      for (const type of ["keyDown", "keyUp"]) {
+        await client.send("Input.dispatchKeyEvent", {type, key: text, code, text: type === "keyDown" ? text : undefined,
+                                                     windowsVirtualKeyCode: virtualKey, location: 3});
+      }
+    } else {
+      await page.keyboard.press(code);
     }
     const got = await taken(page, 1);
     assert.deepEqual(got.bytes, [text.charCodeAt(0)], `${code} with Num Lock on`);

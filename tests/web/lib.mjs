@@ -1,8 +1,8 @@
 // Shared by the browser tests and the page's figures: a static HTTP server on
-// 127.0.0.1, Debian's Chromium headless through puppeteer-core (no browser
-// is downloaded), the page opened and waited for, keys typed as a person
-// types them and the editor waited for, the page's storage and the canvas
-// read back.
+// 127.0.0.1, Debian's Chromium or Firefox ESR headless through puppeteer-core
+// (no browser is downloaded; QUARNEL_BROWSER=firefox picks Firefox), the page
+// opened and waited for, keys typed as a person types them and the editor
+// waited for, the page's storage and the canvas read back.
 import assert from "node:assert/strict";
 import {execFileSync, spawnSync} from "node:child_process";
 import fs from "node:fs";
@@ -21,6 +21,18 @@ try {
 }
 
 export const kChromium = process.env.QUARNEL_CHROMIUM || "/usr/bin/chromium";
+export const kFirefox = process.env.QUARNEL_FIREFOX || "/usr/bin/firefox-esr";
+// The engine every test of this run drives: Chromium through the DevTools
+// protocol, Firefox through WebDriver BiDi.
+export const kEngine = process.env.QUARNEL_BROWSER || "chromium";
+assert.ok(["chromium", "firefox"].includes(kEngine), `QUARNEL_BROWSER=${kEngine}: chromium or firefox`);
+export const kInFirefox = kEngine === "firefox";
+
+// A test's options for one that needs what only Chromium has (the DevTools
+// protocol); in Firefox it is skipped with `reason`.
+export function chromiumOnly(reason) {
+  return kInFirefox ? {skip: `Chromium only: ${reason}`} : {};
+}
 export const kWidth = 320;
 export const kHeight = 200;
 export const kFrameBytes = kWidth * kHeight;
@@ -34,6 +46,11 @@ export function env(name) {
 export function scratchDir(what) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `quarnel-${what}-`));
 }
+
+// Where Firefox saves every download of this run, told by its preferences at
+// its start: WebDriver BiDi's command for a context's download folder is newer
+// than Debian 12's Firefox ESR 140.
+const kFirefoxDownloads = kInFirefox ? scratchDir("downloads") : null;
 
 // --- The server ----------------------------------------------------------------
 
@@ -77,13 +94,66 @@ export async function serve(folders, {policy = kPolicy} = {}) {
 // --- The browser -------------------------------------------------------------
 
 export async function launch(userDataDir = scratchDir("profile")) {
+  const defaultViewport = {width: 1280, height: 900};
+  if (kInFirefox) {
+    assert.ok(fs.existsSync(kFirefox), `${kFirefox} is missing (package firefox-esr, see scripts/install-deps)`);
+    const extraPrefsFirefox = {"browser.download.dir": kFirefoxDownloads, "browser.download.folderList": 2,
+                               "browser.download.useDownloadDir": true,
+                               "browser.download.always_ask_before_handling_new_types": false};
+    return puppeteer.launch({browser: "firefox", executablePath: kFirefox, headless: true, userDataDir,
+                             defaultViewport, extraPrefsFirefox});
+  }
   assert.ok(fs.existsSync(kChromium), `${kChromium} is missing (package chromium, see scripts/install-deps)`);
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--window-size=1280,900"];
   // Chromium refuses to run as root inside its sandbox.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({executablePath: kChromium, headless: true, userDataDir, args,
-                           defaultViewport: {width: 1280, height: 900}});
+  return puppeteer.launch({executablePath: kChromium, headless: true, userDataDir, args, defaultViewport});
+}
+
+// Keeps the downloads of `context` (of `browser`) in `dir`: `whole(name)`
+// waits until the download `name` is all there and gives its bytes, or null
+// if none came; `close()` ends it. Chromium is told the folder through the
+// DevTools protocol and writes a download under another name until it is
+// whole. Firefox saves into its one folder of the run a download's name at
+// once, empty, beside a .part file of another name that takes its place once
+// whole; there it is moved into `dir`.
+export async function keepDownloads(browser, context, dir) {
+  fs.mkdirSync(dir, {recursive: true});
+  const session = kInFirefox ? null : await browser.target().createCDPSession();
+  await session?.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dir,
+                                                      browserContextId: context.id});
+  const folder = kInFirefox ? kFirefoxDownloads : dir;
+  const done = name => fs.existsSync(path.join(folder, name)) &&
+                       !fs.readdirSync(folder).some(f => f.endsWith(kInFirefox ? ".part" : ".crdownload"));
+  const whole = async name => {
+    // Twice in a row, 10 ms apart: Firefox's empty file under the name and
+    // its .part need not come at the same instant.
+    let times = 0;
+    for (let i = 0; i < 500 && times < 2; ++i) {
+      times = done(name) ? times + 1 : 0;
+      await new Promise(resolve => setTimeout(resolve, 10));
+    }
+    if (times < 2) return null;
+    if (kInFirefox) fs.renameSync(path.join(folder, name), path.join(dir, name));
+    return fs.readFileSync(path.join(dir, name));
+  };
+  return {whole, close: async () => { await session?.detach(); }};
+}
+
+// Resizes the page's window to `width` x `height` CSS pixels at
+// `deviceScaleFactor` device pixels each, as page.setViewport does; the tests
+// use this one. Firefox is asked through WebDriver BiDi's viewport command
+// alone: puppeteer's page.setViewport sends a screen orientation beside it,
+// a command that Debian 12's Firefox ESR 140 does not know, and fails.
+export async function setViewport(page, {width, height, deviceScaleFactor = 1}) {
+  if (!kInFirefox) {
+    await page.setViewport({width, height, deviceScaleFactor});
+    return;
+  }
+  const context = page.mainFrame().browsingContext;
+  assert.equal(typeof context?.setViewport, "function", "puppeteer's frame has no WebDriver BiDi context");
+  await context.setViewport({viewport: {width, height}, devicePixelRatio: deviceScaleFactor});
 }
 
 // Opens the page and waits until the editor waits for its first key.
@@ -157,12 +227,54 @@ export async function relaunchWithoutRoom(browser, userDataDir, url, origin) {
   return {browser: own, page, roomAgain};
 }
 
+// --- Waiting on the page -------------------------------------------------------
+
+// What the protocols say of an evaluation that a navigation or a reload cut
+// short (the DevTools protocol's words, then WebDriver BiDi's): the wait goes
+// on in the next document.
+const kCutShort = ["Execution context was destroyed", "Cannot find context with specified id",
+                   "DiscardedBrowsingContextError"];
+
+// Waits until `predicate`, run in the page with `args` as page.evaluate runs
+// it (it may return a promise), gives a truthy value, and returns that value;
+// asked every `pollMs`, failing after `timeoutMs`. `predicate` may be a list,
+// each asked in turn, the first truthy value returned: one evaluation at a
+// time, as two at once cost Firefox some 30 ms.
+// This stands for puppeteer's waitForFunction, which the tests do not use:
+// that one makes the predicate in the page with `new Function`, an eval that
+// the page's policy (no 'unsafe-eval') refuses in Debian 12's Firefox ESR
+// 140, where WebDriver BiDi's own evaluations alone pass the policy; the
+// refusal is reported to the page as a violation, too. Asked from here, each
+// try is one evaluation, which no Firefox refuses.
+export async function waitFor(page, predicate, {pollMs = 5, timeoutMs = 30000} = {}, ...args) {
+  const predicates = Array.isArray(predicate) ? predicate : [predicate];
+  const deadline = performance.now() + timeoutMs;
+  for (;;) {
+    for (const asked of predicates) {
+      try {
+        const value = await page.evaluate(asked, ...args);
+        if (value) return value;
+      } catch (error) {
+        if (page.isClosed() || !kCutShort.some(words => String(error?.message).includes(words))) throw error;
+      }
+    }
+    if (performance.now() >= deadline) {
+      throw new Error(`Waiting failed: ${timeoutMs} ms exceeded for ${predicates.join(" or ").slice(0, 300)}`);
+    }
+    await new Promise(resolve => setTimeout(resolve, pollMs));
+  }
+}
+
+// Run in the page: the program has waited for a key more than `w` times and
+// is waiting again.
+const kIdleAfter = w => window.Module && Module.quarnelWaiting === true && Module.quarnelKeyWaits > w;
+// Run in the page: the exit lines are shown in place of the screen.
+const kEnded = () => document.getElementById("canvas").hidden && !document.getElementById("ended").hidden;
+
 // Waits until the program has waited for a key more than `waits` times and is
 // waiting again: it has answered every key it was given.
 export async function editorIdle(page, waits) {
-  await page.waitForFunction(w => window.Module && Module.quarnelWaiting === true &&
-                                   Module.quarnelKeyWaits > w,
-                             {polling: 1, timeout: 20000}, waits);
+  await waitFor(page, kIdleAfter, {pollMs: 1, timeoutMs: 20000}, waits);
 }
 
 export function keyWaits(page) {
@@ -170,13 +282,15 @@ export function keyWaits(page) {
 }
 
 // One key by Puppeteer's name, "shift+" in front for Shift held around it.
+// The space bar goes as " ": WebDriver BiDi knows no key named "Space".
 export async function typeKey(page, name) {
+  const key = k => (k === "Space" ? " " : k);
   if (name.startsWith("shift+")) {
     await page.keyboard.down("Shift");
-    await page.keyboard.press(name.slice(6));
+    await page.keyboard.press(key(name.slice(6)));
     await page.keyboard.up("Shift");
   } else {
-    await page.keyboard.press(name);
+    await page.keyboard.press(key(name));
   }
 }
 
@@ -189,9 +303,7 @@ export async function typeAndWait(page, name) {
 
 // The exit lines are shown in place of the screen.
 export async function waitForTextMode(page) {
-  await page.waitForFunction(() => document.getElementById("canvas").hidden &&
-                                   !document.getElementById("ended").hidden,
-                             {polling: 5, timeout: 20000});
+  await waitFor(page, kEnded, {timeoutMs: 20000});
   return page.evaluate(() => document.getElementById("text").textContent);
 }
 
@@ -208,7 +320,7 @@ export async function step(page, key) {
   const waits = await keyWaits(page);
   await typeKey(page, key);
   // The key that ends the editor leaves it waiting for nothing.
-  await Promise.race([editorIdle(page, waits), waitForTextMode(page)]);
+  await waitFor(page, [kIdleAfter, kEnded], {pollMs: 1, timeoutMs: 20000}, waits);
 }
 
 export async function steps(page, keys) {
@@ -444,8 +556,7 @@ export async function upload(page, file) {
   await page.$eval("#message", m => { m.textContent = ""; });
   const input = await page.$("#upload-input");
   await input.uploadFile(file);
-  await page.waitForFunction(() => document.getElementById("message").textContent !== "",
-                             {polling: 5});
+  await waitFor(page, () => document.getElementById("message").textContent !== "");
   const message = await page.$eval("#message", m => m.textContent);
   await page.$eval("#message", m => { m.textContent = ""; });
   return message;

@@ -93,8 +93,8 @@ test("a new build is taken by the next load, not under the running editor, and s
     await lib.editorIdle(page, 0);
     assert.equal(await marked(), false, "the old build is shown");
     await page.evaluate(() => { window.sameDocument = true; });
-    await page.waitForFunction(name => caches.keys().then(keys => keys.length === 1 && keys[0] === name),
-                               {polling: 50, timeout: 20000}, cacheOf(url, newBuild));
+    await lib.waitFor(page, name => caches.keys().then(keys => keys.length === 1 && keys[0] === name),
+                      {pollMs: 50, timeoutMs: 20000}, cacheOf(url, newBuild));
     // The running editor goes on as it was, on the page it started on.
     await lib.steps(page, ["ArrowRight", "3"]);
     assert.equal(await page.evaluate(() => window.sameDocument === true), true, "the page was not reloaded");
@@ -115,7 +115,8 @@ test("a new build is taken by the next load, not under the running editor, and s
   }
 });
 
-test("Chromium finds the site installable, its icons the page's icon by whole squares", async () => {
+test("Chromium finds the site installable, its icons the page's icon by whole squares",
+     lib.chromiumOnly("installability is asked through the DevTools protocol"), async () => {
   const {server, url, dir} = await servedCopy();
   // The browser's default context: a private one reports itself as such.
   const browser = await lib.launch();

@@ -83,7 +83,9 @@ test("the copy reaches the storage a second after the edit, and outlives a tab t
      panel: [["TILES.QNL", "4,138 bytes"]]},
   ];
   for (const c of cases) {
-    await t.test(c.name, async () => {
+    // A tab is crashed through the DevTools protocol only.
+    const only = c.ending === "crashed" ? lib.chromiumOnly("a tab is crashed through the DevTools protocol") : {};
+    await t.test(c.name, only, async () => {
       const set = savedSet([...c.before, ...c.edits], c.save);
       assert.equal(set.length, 4138);
       const copy = Buffer.concat([set, Buffer.from(c.belongsTo, "latin1")]);
@@ -144,16 +146,16 @@ test("a save and a discarding exit take the copy from the storage", async t => {
           }
         }
         // The tab's title marks the unsaved work, and names the file once saved.
-        await page.waitForFunction(() => document.title === "*Quarnel", {polling: 5, timeout: 5000})
+        await lib.waitFor(page, () => document.title === "*Quarnel", {pollMs: 5, timeoutMs: 5000})
             .catch(async () => assert.fail(`the title is "${await page.title()}", not "*Quarnel"`));
         await lib.steps(page, c.then);
         if (c.title) {
-          await page.waitForFunction(t => document.title === t, {polling: 5, timeout: 5000}, c.title)
+          await lib.waitFor(page, t => document.title === t, {pollMs: 5, timeoutMs: 5000}, c.title)
               .catch(async () => assert.fail(`the title is "${await page.title()}", not "${c.title}"`));
         }
         assert.deepEqual([...(await lib.storedFiles(page)).keys()], c.left);
-        await page.waitForFunction(n => document.querySelectorAll("#files tr").length === n,
-                                   {polling: 5, timeout: 5000}, c.left.length);
+        await lib.waitFor(page, n => document.querySelectorAll("#files tr").length === n,
+                          {pollMs: 5, timeoutMs: 5000}, c.left.length);
         assert.deepEqual((await panelFiles(page)).map(([name]) => name), c.left);
         assert.equal(await page.evaluate(name => FS.analyzePath(`/quarnel/${name}`).exists, kCopy), false,
                      `${kCopy} still opens in the folder`);
@@ -164,7 +166,9 @@ test("a save and a discarding exit take the copy from the storage", async t => {
   }
 });
 
-test("a copy the storage will not rename stays under its name until the storage takes it", async () => {
+test("a copy the storage will not rename stays under its name until the storage takes it",
+     lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
+     async () => {
   const copy = savedSet(kEdits);
   const userDataDir = lib.scratchDir("profile");
   let own = await lib.launch(userDataDir);
@@ -192,6 +196,7 @@ test("a copy the storage will not rename stays under its name until the storage 
 });
 
 test("a copy the storage refuses is said once, on the message line directly under the picture",
+     lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
      async () => {
   // The desktop's stderr line; the page's keeper fails a refused write with EIO.
   const line = `Quarnel: could not keep unsaved work in ${kCopy}: I/O error`;
@@ -202,10 +207,10 @@ test("a copy the storage refuses is said once, on the message line directly unde
     let page = await lib.openPage(own, shared.setUp.url);
     ({browser: own, page} =
          await lib.relaunchWithoutRoom(own, userDataDir, shared.setUp.url, shared.setUp.server.base));
-    await page.setViewport({width: 1280, height: 800});
+    await lib.setViewport(page, {width: 1280, height: 800});
     await lib.steps(page, kEdits);
-    await page.waitForFunction(() => document.getElementById("message").textContent !== "",
-                               {polling: 50, timeout: kCopyTimeoutMs});
+    await lib.waitFor(page, () => document.getElementById("message").textContent !== "",
+                      {pollMs: 50, timeoutMs: kCopyTimeoutMs});
     const shown = () => page.evaluate(() => {
       const message = document.getElementById("message");
       const canvas = document.getElementById("canvas").getBoundingClientRect();
@@ -248,13 +253,13 @@ test("a slow commit of the copy holds up no key; a save and Esc and Y wait for i
         await lib.steps(page, kEdits);
         await page.evaluate(() => { window.quarnelHold = true; });
         // A second after the edits the copy's commit starts, and is held.
-        await page.waitForFunction(() => window.quarnelHeld.length > 0, {polling: 20, timeout: 5000});
+        await lib.waitFor(page, () => window.quarnelHeld.length > 0, {pollMs: 20, timeoutMs: 5000});
         for (const key of ["ArrowLeft", "Space", "ArrowDown"]) {
           const waits = await lib.keyWaits(page);
           await lib.typeKey(page, key);
-          const answered = await page.waitForFunction(
+          const answered = await lib.waitFor(page,
               w => Module.quarnelWaiting === true && Module.quarnelKeyWaits > w,
-              {polling: 1, timeout: 3000}, waits).then(() => true, () => false);
+              {pollMs: 1, timeoutMs: 3000}, waits).then(() => true, () => false);
           assert.ok(answered, `${key} waited for the copy's commit`);
         }
         // The last key of the save or the exit waits for the held commit.
@@ -276,7 +281,9 @@ test("a slow commit of the copy holds up no key; a save and Esc and Y wait for i
   }
 });
 
-test("a copy the storage refuses is told once, though its commit is not awaited", async () => {
+test("a copy the storage refuses is told once, though its commit is not awaited",
+     lib.chromiumOnly("the storage quota is set through the DevTools protocol"),
+     async () => {
   // (The page's C library says EIO in words of its own.)
   const kLine = "Quarnel: could not keep unsaved work in ~QUARNEL.QNL: I/O error";
   const count = async page => (await page.$eval("#text", e => e.textContent)).split("\n")
@@ -290,8 +297,8 @@ test("a copy the storage refuses is told once, though its commit is not awaited"
     ({browser: own, page} =
          await lib.relaunchWithoutRoom(own, userDataDir, shared.setUp.url, shared.setUp.server.base));
     await lib.steps(page, kEdits);
-    await page.waitForFunction(line => document.getElementById("text").textContent.includes(line),
-                               {polling: 20, timeout: kCopyTimeoutMs}, kLine);
+    await lib.waitFor(page, line => document.getElementById("text").textContent.includes(line),
+                      {pollMs: 20, timeoutMs: kCopyTimeoutMs}, kLine);
     // Tried again after the next edit and before the exit question; told once.
     await lib.steps(page, ["ArrowLeft", "Space"]);
     await new Promise(resolve => setTimeout(resolve, 1500));

@@ -14,16 +14,19 @@ import * as lib from "./lib.mjs";
 const shared = lib.shareBrowser();
 
 // Window (CSS pixels), display scaling, and the scale expected, the message
-// line's 24 CSS pixels taken from the height first.
+// line's 24 CSS pixels taken from the height first; then the scale where the
+// browser's scroll bar (the panel below the screen is reached by scrolling)
+// takes its width from the room, as Firefox's on Linux and any on Windows
+// do, where headless Chromium's lies over the page.
 const kCases = [
-  [1280, 900, 1, 4],
-  [1280, 800, 1, 3],  // 776 high for the picture: 3x, 960x600, and the line below
-  [960, 600, 1, 2],   // 3x wide, but only 576 high
-  [1000, 700, 1.25, 3],
-  [700, 500, 1.5, 3],
-  [1366, 768, 1.5, 5],
-  [500, 300, 1, 1],
-  [520, 190, 1, 1],  // lower than the picture: scale 1, cropped, the line over its foot
+  [1280, 900, 1, 4, 3],  // exactly 4x wide: a scroll bar leaves 3x
+  [1280, 800, 1, 3, 3],  // 776 high for the picture: 3x, 960x600, and the line below
+  [960, 600, 1, 2, 2],   // 3x wide, but only 576 high
+  [1000, 700, 1.25, 3, 3],
+  [700, 500, 1.5, 3, 3],
+  [1366, 768, 1.5, 5, 5],
+  [500, 300, 1, 1, 1],
+  [520, 190, 1, 1, 1],  // lower than the picture: scale 1, cropped, the line over its foot
 ];
 const kLineCssPx = 24;
 
@@ -33,10 +36,12 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
   const context = await shared.browser.createBrowserContext();
   try {
     const page = await lib.openPage(shared.browser, shared.setUp.url, {context});
+    const barPx = await page.evaluate(() => innerWidth - document.documentElement.clientWidth);
     // One page resized from case to case: the screen follows the window.
-    for (const [width, height, ratio, scale] of kCases) {
+    for (const [width, height, ratio, scaleWithoutBar, scaleWithBar] of kCases) {
+      const scale = barPx > 0 ? scaleWithBar : scaleWithoutBar;
       await t.test(`${width}x${height} at ${ratio * 100}%`, async () => {
-        await page.setViewport({width, height, deviceScaleFactor: ratio});
+        await lib.setViewport(page, {width, height, deviceScaleFactor: ratio});
         // The scale, and the place once the layout has settled: a scroll bar
         // that comes or goes (the panel below the screen is reached by
         // scrolling) changes the room, and the page places the screen again.
@@ -48,10 +53,10 @@ test("the screen takes the largest whole scale in device pixels, centred, at eve
                   lineTop: line.top, lineBottom: line.bottom, lineLeft: line.left, lineRight: line.right,
                   roomWidth: room.clientWidth, roomHeight: room.clientHeight};
         });
-        await page.waitForFunction(k => {
+        await lib.waitFor(page, k => {
           const r = document.getElementById("canvas").getBoundingClientRect();
           return Math.abs(r.width * devicePixelRatio - 320 * k) < 0.05;
-        }, {polling: 5, timeout: 5000}, scale);
+        }, {pollMs: 5, timeoutMs: 5000}, scale);
         let box = await settled();
         for (let tries = 0; tries < 50; ++tries) {
           await new Promise(resolve => setTimeout(resolve, 20));
@@ -120,19 +125,19 @@ test("the page is titled Quarnel, loads nothing from another site, and Alt+Enter
     // In full screen the line is hidden and the picture takes the largest
     // whole scale of the whole screen; out of it, the line is back with its
     // room taken from the height. At 1280x800 that is 4x against 3x.
-    await page.setViewport({width: 1280, height: 800});
+    await lib.setViewport(page, {width: 1280, height: 800});
     for (const [expected, lineShown] of [["screen", false], [null, true]]) {
       await page.keyboard.down("Alt");
       await page.keyboard.press("Enter");
       await page.keyboard.up("Alt");
-      await page.waitForFunction(id => (document.fullscreenElement?.id ?? null) === id,
-                                 {polling: 5, timeout: 5000}, expected);
+      await lib.waitFor(page, id => (document.fullscreenElement?.id ?? null) === id,
+                        {pollMs: 5, timeoutMs: 5000}, expected);
       const room = lineShown ? kLineCssPx : 0;
-      await page.waitForFunction(lineRoom => {
+      await lib.waitFor(page, lineRoom => {
         const screen = document.getElementById("screen");
         const scale = Math.floor(Math.min(screen.clientWidth / 320, (screen.clientHeight - lineRoom) / 200));
         return document.getElementById("canvas").getBoundingClientRect().height === 200 * scale;
-      }, {polling: 5, timeout: 5000}, room);
+      }, {pollMs: 5, timeoutMs: 5000}, room);
       assert.equal(await page.$eval("#message", m => m.checkVisibility()), lineShown, "the line shown");
     }
   } finally {
