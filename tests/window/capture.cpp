@@ -73,16 +73,5 @@ int main(int argc, char** argv) {
   XDestroyImage(image);
   XCloseDisplay(display);
 
-  std::FILE* out = std::fopen(argv[2], "wb");
-  if (!out) {
-    std::fprintf(stderr, "capture: cannot create %s\n", argv[2]);
-    return 1;
-  }
-  std::fprintf(out, "P6\n%d %d\n255\n", width, height);
-  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "capture: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  return 0;
+  return WritePpm("capture", argv[2], width, height, rgb) ? 0 : 1;
 }

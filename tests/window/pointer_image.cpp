@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "x_client.h"
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: pointer_image OUT.ppm\n");
@@ -50,16 +52,5 @@ int main(int argc, char** argv) {
   XFree(image);
   XCloseDisplay(display);
 
-  std::FILE* out = std::fopen(argv[1], "wb");
-  if (!out) {
-    std::fprintf(stderr, "pointer_image: cannot create %s\n", argv[1]);
-    return 1;
-  }
-  std::fprintf(out, "P6\n%d %d\n255\n", width, height);
-  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "pointer_image: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return WritePpm("pointer_image", argv[1], width, height, rgb) ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // The window id, the display and the error handler of the window tests' X
-// clients (capture, send_close).
+// clients (capture, send_close, pointer_image), and the PPM they write.
 #include "x_client.h"
 
 #include <cstdio>
@@ -37,3 +37,19 @@ bool OpenXClient(const char* program, const char* idText, XClient& client, int& 
 }
 
 bool XErrorSeen() { return gXError; }
+
+bool WritePpm(const char* program, const char* path, int width, int height,
+              const std::vector<unsigned char>& rgb) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot create %s\n", program, path);
+    return false;
+  }
+  std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "%s: cannot write %s\n", program, path);
+    return false;
+  }
+  return true;
+}

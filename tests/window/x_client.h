@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 struct XClient {
   Display* display = nullptr;
   Window window = 0;
@@ -19,3 +21,9 @@ bool OpenXClient(const char* program, const char* idText, XClient& client, int& 
 // Whether an X error came since the display was opened. Xlib reports errors
 // when the server answers, so the client syncs before it asks.
 bool XErrorSeen();
+
+// Writes `rgb` (width x height pixels, 3 bytes each) to `path` as a binary
+// PPM. On failure says why on stderr, after `program`'s name, and returns
+// false.
+bool WritePpm(const char* program, const char* path, int width, int height,
+              const std::vector<unsigned char>& rgb);
