@@ -706,6 +706,50 @@ TEST_F(PointerLoop, AKeyEndsAStrokeAndIsThenHandled) {
   EXPECT_EQ(DotsOf(kChar), DotsExpected(0, {}, 0));
 }
 
+// A key ends the stroke, and its button still owns the press until its
+// release: another button is ignored meanwhile. A key whose command opens a
+// box (which drops the release with everything else the pointer does in it)
+// ends the whole press, so the next press counts at once.
+TEST_F(PointerLoop, AKeyLeavesThePressItsButtonsButABoxEndsIt) {
+  struct KeyCase {
+    const char* what;
+    const char* keys;  // typed while the right button is down on the overview
+    bool leftPressCounts;
+  };
+  const KeyCase cases[] = {
+      {"a colour key", "3", false},
+      {"Space", " ", false},
+      {"the file-name box of S, cancelled", "S\x1b", true},
+      {"the file-name box of X, cancelled", "X\x1b", true},
+  };
+  for (const KeyCase& kc : cases) {
+    SCOPED_TRACE(kc.what);
+    TearDown();
+    SetUp();
+    Prepare();
+    if (HasFatalFailure()) return;
+    // The overview's first character of row 3 is character 96, the current
+    // one: the press there changes nothing but owns the pointer.
+    PushPress(kRight, 33, 44 + 8 * 3 + 1);
+    PushKeys(kc.keys);
+    Click(kLeft, CentreX(1), CentreY(1));
+    RunScript();
+    ASSERT_TRUE(ScriptUsedUp());
+    const int dot11 = 8 * 1 + 1;
+    if (kc.leftPressCounts) {
+      EXPECT_EQ(DotsOf(kChar)[dot11], kPreparedBrush);
+      continue;
+    }
+    EXPECT_EQ(DotsOf(kChar)[dot11], 0) << "the left press was taken during the right's";
+    // The right button's release ends its press; the left one counts then.
+    PushRelease(kRight, 33, 44 + 8 * 3 + 1);
+    Click(kLeft, CentreX(1), CentreY(1));
+    RunScript();
+    ASSERT_TRUE(ScriptUsedUp());
+    EXPECT_EQ(DotsOf(kChar)[dot11], gEditor.brush);
+  }
+}
+
 TEST_F(PointerLoop, TheWheelEndsAStrokeAndItsButtonStillOwnsThePress) {
   Prepare();
   Keys("N");

@@ -204,6 +204,15 @@ void KeyByte(uint8_t key) {
   }
 }
 
+// The keys whose commands may read keys in a box of their own, which drops
+// what the pointer does meanwhile: the release of a button held through the
+// box is lost with the rest, and its press ends with the command.
+bool OpensABox(const Key& key) {
+  if (key.Extended()) return false;
+  const uint8_t code = AsciiUpper(key.code);
+  return code == 'S' || code == 'L' || code == 'X' || code == kKeyEsc;
+}
+
 // The keys after which the cursor's place is said: the moves and the edits.
 bool MovesOrEdits(const Key& key) {
   if (key.Extended()) {
@@ -342,13 +351,14 @@ void RunOneCommand() {
     HandlePointerEvent(input.pointer);
   } else {
     // The key is handled as usual once a stroke it comes in has ended.
-    EndPointerPress();
+    EndPointerStroke();
     const Key key = input.key;
     if (key.Extended()) {
       ExtendedKey(key.scan);
     } else {
       KeyByte(AsciiUpper(key.code));
     }
+    if (OpensABox(key)) EndPointerPress();
     if (MovesOrEdits(key)) {
       SayCursor();
     }

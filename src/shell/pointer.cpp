@@ -164,11 +164,7 @@ void Press(const PointerEvent& event) {
 
 void Wheel(const PointerEvent& event) {
   if (event.x == kOffPicture || event.y == kOffPicture || event.notches == 0) return;
-  // The stroke ends; the button still owns the press until its release.
-  if (gPointer.kind == PressKind::kStroke) {
-    SayCursor();
-    gPointer.kind = PressKind::kInert;
-  }
+  EndPointerStroke();
   // Each notch down a Shift+Right, each up a Shift+Left: n of them end where
   // one move of n does, drawn once and said once.
   ShiftMove(event.notches);
@@ -196,7 +192,13 @@ void HandlePointerEvent(const PointerEvent& event) {
   }
 }
 
+void EndPointerStroke() {
+  if (gPointer.kind != PressKind::kStroke) return;
+  SayCursor();
+  gPointer.kind = PressKind::kInert;
+}
+
 void EndPointerPress() {
-  if (gPointer.kind == PressKind::kStroke) SayCursor();
+  EndPointerStroke();
   gPointer = PointerState{};
 }

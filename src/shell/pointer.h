@@ -31,9 +31,12 @@ extern PointerState gPointer;
 void ResetPointer();
 // One pointer event read by the command loop.
 void HandlePointerEvent(const PointerEvent& event);
-// Ends the press that goes on, if any: a stroke's edit is complete and the
-// cursor's place said. The loop calls it for every key it reads, and the
-// whole press ends, not just its stroke: the key may open a dialog, which
-// drops the button's release, and a press left waiting for it would keep
-// every other button out.
+// Ends the stroke that goes on, if any, as a key or a wheel notch does: the
+// stroke's edit is complete and the cursor's place said. Its button still
+// owns the press until its release.
+void EndPointerStroke();
+// Ends the press that goes on, if any, stroke and all: after a key whose
+// command opens a box, which drops the pointer's events, the button's
+// release among them; a press left waiting for it would keep every other
+// button out.
 void EndPointerPress();
