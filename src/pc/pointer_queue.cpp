@@ -9,15 +9,22 @@ int Slot(const PointerQueue& queue, int i) { return (queue.head + i) % kPointerQ
 }  // namespace
 
 void PushPointerEvent(PointerQueue& queue, const KeyRing& ring, const PointerEvent& event) {
-  if (queue.count > 0 && event.action == PointerAction::kMove) {
-    const int last = Slot(queue, queue.count - 1);
-    if (queue.events[last].action == PointerAction::kMove &&
-        queue.keyBytesBefore[last] == ring.bytesIn) {
-      queue.events[last] = event;
-      return;
-    }
+  const bool move = event.action == PointerAction::kMove;
+  const int last = Slot(queue, queue.count + kPointerQueueEvents - 1);
+  const bool lastIsMove = queue.count > 0 && queue.events[last].action == PointerAction::kMove;
+  if (move && lastIsMove && queue.buttonsDown == 0 && queue.keyBytesBefore[last] == ring.bytesIn) {
+    queue.events[last] = event;
+    return;
   }
-  if (queue.count == kPointerQueueEvents) return;
+  const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(event.button));
+  if (event.action == PointerAction::kPress) queue.buttonsDown |= bit;
+  if (event.action == PointerAction::kRelease) queue.buttonsDown &= static_cast<uint8_t>(~bit);
+  if (queue.count == kPointerQueueEvents) {
+    if (move || !lastIsMove) return;
+    queue.events[last] = event;
+    queue.keyBytesBefore[last] = ring.bytesIn;
+    return;
+  }
   const int slot = Slot(queue, queue.count);
   queue.events[slot] = event;
   queue.keyBytesBefore[slot] = ring.bytesIn;
@@ -41,4 +48,7 @@ void DropEventsBeforeLastKey(PointerQueue& queue, const KeyRing& ring) {
 
 bool PointerQueueEmpty(const PointerQueue& queue) { return queue.count == 0; }
 
-void ClearPointerQueue(PointerQueue& queue) { queue.count = 0; }
+void ClearPointerQueue(PointerQueue& queue) {
+  queue.count = 0;
+  queue.buttonsDown = 0;
+}

@@ -16,12 +16,17 @@ struct PointerQueue {
   uint64_t keyBytesBefore[kPointerQueueEvents] = {};  // ring.bytesIn when it came
   int head = 0;                                       // the oldest event
   int count = 0;
+  // The buttons down as of the last event queued, bit b for PointerButton b.
+  uint8_t buttonsDown = 0;
 };
 
 // Queues an event that happened after every byte queued so far in `ring`.
-// A move right behind another move, with no key between, takes its place:
-// only where the pointer is now matters, and a stroke draws the line between.
-// A full queue drops the event, as a full key ring drops a key.
+// With no button down, a move right behind another move, with no key
+// between, takes its place: only where the pointer is now matters. With a
+// button down every move is kept, as a stroke that leaves its slot and comes
+// back must not become one line across the outside. A full queue drops a
+// move, as a full key ring drops a key; a press, release or wheel takes the
+// place of the last move queued, so that a stroke never misses its end.
 void PushPointerEvent(PointerQueue& queue, const KeyRing& ring, const PointerEvent& event);
 // The oldest event, taken, when every key byte queued before it has been
 // read; false otherwise.
