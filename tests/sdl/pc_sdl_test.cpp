@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include "pc/pc.h"
+#include "pc/pointer_queue.h"
 #include "pc/sdl/pc_sdl.h"
 #include "pc/vga_palette.h"
 
@@ -703,15 +705,37 @@ TEST_P(PcSdlPictureTest, ExposeRedrawsAll) {
 
 // The pointer's positions here assume the window has the size the test gives
 // it, at 3x unless it says: not under a compositor's full screen.
-class PcSdlPointerTest : public PcSdlTest {};
+// The buttons the pushed events have left down, as SDL's mask, which SDL
+// gives each motion as its state.
+Uint32 gButtonsDown = 0;
+
+class PcSdlPointerTest : public PcSdlTest {
+ protected:
+  void SetUp() override {
+    PcSdlTest::SetUp();
+    gButtonsDown = 0;
+  }
+};
+
+void PushMotion(int x, int y, Uint32 state) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.state = state;
+  event.motion.x = x;
+  event.motion.y = y;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
 
 void PushMouse(Uint32 type, int x, int y, Uint8 button = 0) {
+  if (type == SDL_MOUSEMOTION) {
+    PushMotion(x, y, gButtonsDown);
+    return;
+  }
+  if (type == SDL_MOUSEBUTTONDOWN) gButtonsDown |= SDL_BUTTON(button);
+  if (type == SDL_MOUSEBUTTONUP) gButtonsDown &= ~SDL_BUTTON(button);
   SDL_Event event{};
   event.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    event.motion.x = x;
-    event.motion.y = y;
-  } else {
+  {
     event.button.button = button;
     event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
@@ -725,7 +749,10 @@ void PushWheel(float preciseY, bool flipped, int x, int y) {
   SDL_Event event{};
   event.type = SDL_MOUSEWHEEL;
   event.wheel.preciseY = preciseY;
-  event.wheel.y = static_cast<Sint32>(preciseY);
+  // The whole notches, as SDL gives them beside the delta; none for a delta
+  // that is no number or too big for them.
+  event.wheel.y =
+      std::isfinite(preciseY) && std::fabs(preciseY) < 1e6f ? static_cast<Sint32>(preciseY) : 0;
   event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
   event.wheel.mouseX = x;
   event.wheel.mouseY = y;
@@ -817,6 +844,32 @@ TEST_F(PcSdlPointerTest, PointerPositionsMapThroughThePlacement) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
                  std::to_string(c.windowX) + "," + std::to_string(c.windowY));
     ResizeAndShow(window_, c.width, c.height);
+    PushMouse(SDL_MOUSEMOTION, c.windowX, c.windowY);
+    PointerEvent want;
+    want.x = static_cast<int16_t>(c.x);
+    want.y = static_cast<int16_t>(c.y);
+    EXPECT_EQ(ReadAllInput(), std::vector<std::string>{Describe(want)});
+  }
+
+  // A move after the window changed size, before the next show: through the
+  // placement the picture will have at the new size.
+  const struct {
+    int fromWidth, fromHeight, toWidth, toHeight;
+    int windowX, windowY;
+    int x, y;
+  } resized[] = {
+      // 4x, bars of 60 at the sides and 100 above and below.
+      {960, 600, 1400, 1000, 700, 740, 160, 160},
+      // 2x, bars of 30 and 25: the old 4x placement had this on a bar.
+      {1400, 1000, 700, 450, 30, 25, 0, 0},
+      // 1x, cropped evenly.
+      {960, 600, 300, 150, 0, 0, 10, 25},
+  };
+  for (const auto& c : resized) {
+    SCOPED_TRACE(std::to_string(c.fromWidth) + "x" + std::to_string(c.fromHeight) + " to " +
+                 std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight));
+    ResizeAndShow(window_, c.fromWidth, c.fromHeight);
+    SDL_SetWindowSize(window_, c.toWidth, c.toHeight);
     PushMouse(SDL_MOUSEMOTION, c.windowX, c.windowY);
     PointerEvent want;
     want.x = static_cast<int16_t>(c.x);
@@ -929,9 +982,13 @@ TEST_F(PcSdlPointerTest, OnlyTheInputWaitEndsForAPointerEvent) {
 }
 
 // SDL's wheel deltas, positive away from the user, into whole notches
-// positive toward the user: a notch is 1.0, smaller deltas add up and each
-// whole notch is sent once; a flipped (natural) wheel says so and is undone.
+// positive toward the user: a notch is 1.0, smaller deltas add up to what
+// they come to in all and each whole notch is sent once; a flipped (natural)
+// wheel's deltas already follow the user's setting and are taken as they
+// come; what is no number gives nothing and a huge delta the most notches.
 TEST_F(PcSdlPointerTest, WheelDeltasAddUpToWholeNotches) {
+  // The most notches one event may carry: comfortably inside its int16_t.
+  constexpr int kMaxNotches = 255;
   const struct {
     const char* name;
     std::vector<float> deltas;
@@ -940,24 +997,71 @@ TEST_F(PcSdlPointerTest, WheelDeltasAddUpToWholeNotches) {
   } cases[] = {
       {"a notch away is up", {1.0f}, false, {-1}},
       {"a notch toward is down", {-1.0f}, false, {1}},
-      {"flipped: the other way round", {-1.0f, 1.0f}, true, {-1, 1}},
+      {"flipped: as SDL gives it", {-1.0f, 1.0f}, true, {1, -1}},
       {"three notches at once", {-3.0f}, false, {3}},
       {"halves make one", {-0.5f, -0.5f}, false, {1}},
       {"tenths make one, exactly", std::vector<float>(10, -0.1f), false, {1}},
       {"the rest carries over", {-0.7f, -0.7f, -0.6f}, false, {1, 1}},
       {"two and a half, then the half", {-2.5f, -0.5f}, false, {2, 1}},
       {"back and forth make nothing", {-0.6f, 0.6f, -0.6f, 0.6f}, false, {}},
-      {"smooth and flipped", {0.25f, 0.25f, 0.25f, 0.25f}, true, {1}},
+      {"smooth and flipped", {0.25f, 0.25f, 0.25f, 0.25f}, true, {-1}},
       {"less than a notch in all", {-0.3f, -0.3f, -0.3f}, false, {}},
+      {"a hair short of whole is whole", std::vector<float>(20, -0.35f), false,
+       std::vector<int>(7, 1)},
+      {"many tiny deltas make one", std::vector<float>(250, -0.004f), false, {1}},
+      {"small deltas count no more than they are", std::vector<float>(53, -0.0375f), false, {1}},
+      {"no number gives nothing", {-0.5f, NAN, INFINITY, -INFINITY, -0.5f}, false, {1}},
+      {"a huge delta toward is the most notches", {-1e30f}, false, {kMaxNotches}},
+      {"a huge delta away is the most notches", {3e38f}, false, {-kMaxNotches}},
+      {"huge deltas leave no rest behind",
+       {-3e38f, -3e38f, -0.5f, -0.5f},
+       false,
+       {kMaxNotches, kMaxNotches, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sdl_pc::gSdl.pointer.wheelParts = 0;  // no rest from the last case
+    sdl_pc::gSdl.pointer.wheelRestNotches = 0;  // no rest from the last case
     for (float delta : c.deltas) PushWheel(delta, c.flipped, 480, 300);
     std::vector<std::string> want;
     for (int n : c.notches) want.push_back("wheel 160,100 " + std::to_string(n));
     EXPECT_EQ(ReadAllInput(), want);
   }
+}
+
+// A release the reader was never given (let go where the window did not
+// hear it, or dropped by a full queue) shows at the next motion, whose
+// button mask lacks the button: its release comes first, where the motion
+// is, so that hovering draws no more.
+TEST_F(PcSdlPointerTest, AMotionWithoutAHeldButtonReleasesItFirst) {
+  // Let go outside: the motion still holding the button is only a move, the
+  // first without it brings the release, and the next only a move.
+  PushMouse(SDL_MOUSEBUTTONDOWN, 30, 30, SDL_BUTTON_LEFT);
+  PushMotion(60, 30, SDL_BUTTON_LMASK);
+  PushMotion(90, 30, 0);
+  PushMotion(93, 33, 0);
+  EXPECT_EQ(ReadAllInput(),
+            (std::vector<std::string>{"press left 10,10", "move 20,10", "release left 30,10",
+                                      "move 30,10", "move 31,11"}));
+
+  // Two held, one let go: only that one is released.
+  PushMouse(SDL_MOUSEBUTTONDOWN, 30, 30, SDL_BUTTON_RIGHT);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 30, 30, SDL_BUTTON_MIDDLE);
+  PushMotion(60, 60, SDL_BUTTON_MMASK);
+  PushMotion(90, 90, 0);
+  EXPECT_EQ(ReadAllInput(), (std::vector<std::string>{"press right 10,10", "press middle 10,10",
+                                                      "release right 20,20", "move 20,20",
+                                                      "release middle 30,30", "move 30,30"}));
+
+  // A release dropped by a full queue: a press and wheel notches fill it.
+  PushMouse(SDL_MOUSEBUTTONDOWN, 30, 30, SDL_BUTTON_LEFT);
+  for (int i = 1; i < kPointerQueueEvents; ++i) PushWheel(-1.0f, false, 30, 30);
+  PushMouse(SDL_MOUSEBUTTONUP, 30, 30, SDL_BUTTON_LEFT);
+  EXPECT_FALSE(KeyAvailable());  // takes all SDL has, before any is read
+  std::vector<std::string> full{"press left 10,10"};
+  full.resize(kPointerQueueEvents, "wheel 10,10 1");
+  EXPECT_EQ(ReadAllInput(), full);
+  PushMotion(60, 30, 0);
+  EXPECT_EQ(ReadAllInput(), (std::vector<std::string>{"release left 20,10", "move 20,10"}));
 }
 
 // The square is made again whenever what it is made of changes: the scale

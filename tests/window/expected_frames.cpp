@@ -136,6 +136,18 @@ const std::vector<Scenario>& Scenarios() {
        {kPointerOverview, kPointerStroke, kPointerRightClick, kPointerSwatchDot, kPointerWheel},
        kTitle,
        nullptr},
+      // The exit question over the edits of the pointer scenarios: where the
+      // window tests wait before they answer it, since the question throws
+      // away keys typed before it opened.
+      {"pointer_stroke_exit_question",
+       {kPointerOverview, kPointerStroke, "Escape"},
+       kTitle,
+       nullptr},
+      {"pointer_exit_question",
+       {kPointerOverview, kPointerStroke, kPointerRightClick, kPointerSwatchDot, kPointerWheel,
+        "Escape"},
+       kTitle,
+       nullptr},
   };
   return scenarios;
 }

@@ -70,13 +70,10 @@ play_pointer_scenarios() {
   done
 }
 
-# Esc and Y: the edits are left unsaved.
+# Esc, and Y once the question is shown (it throws away keys typed before
+# it opened): the edits are left unsaved.
 leave_unsaved() {
-  send_keys Escape
-  sleep 0.2
-  send_keys y
-  wait_for_exit 5
-  expect_goodbye
+  leave_through_exit_question "$work_dir/pointer_wheel.ppm" pointer_exit_question
 }
 
 start_xvfb

@@ -21,8 +21,6 @@ play_scenario pointer_stroke pointer_overview
 expect_frame pointer_stroke
 echo "PASS: a left stroke on Wayland draws the line, as in the expected frame"
 
-send_keys Escape
-sleep 0.2
-send_keys y
-wait_for_exit 5
-expect_goodbye
+# Y once the exit question is shown: it throws away keys typed before it
+# opened.
+leave_through_exit_question "$work_dir/pointer_stroke.ppm" pointer_stroke_exit_question

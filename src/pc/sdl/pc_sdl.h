@@ -88,9 +88,13 @@ struct SdlKeys {
 struct SdlPointer {
   // The events TakePointerEvent hands out, in order with keys.ring.
   PointerQueue queue;
-  // Smooth wheel deltas not yet a whole notch, in 120ths of a notch (the
-  // unit of the finest wheels), so that many small deltas add up exactly.
-  int wheelParts = 0;
+  // Smooth wheel deltas not yet a whole notch, in notches, kept whole so
+  // that many small deltas add up to what they came to in all.
+  double wheelRestNotches = 0;
+  // The buttons whose press went into the queue and whose release has not:
+  // a bit for each PointerButton. A release lost (a full queue, or let go
+  // where the window did not hear it) shows as a motion without the button.
+  uint8_t heldButtons = 0;
   // The last position SDL gave, in window units, and whether it was on the
   // picture; a resize moves the picture under a pointer that stays put.
   int windowX = -1;
@@ -185,6 +189,10 @@ void Show();
 bool ShowAll();
 // Whole-number scale and centring for a picture area of this many pixels.
 void PlacePicture(int width, int height);
+// The placement for the window's size now, as the next show will place the
+// picture: called when the window changes size, so that positions in the
+// meantime map where the picture is going to be.
+void PlaceForWindowSize();
 // The bands of rows that changed since the last show, each one rectangle of
 // framebuffer pixels, copied into `shown` as they are taken. Returns how many.
 constexpr int kMaxBands = 8;
@@ -221,15 +229,20 @@ void ReleaseHeldChord();
 // --- Pointer (pc_sdl_pointer.cpp) -------------------------------------------
 
 // Queues a mouse event (motion, button, wheel, the window left) as the PC's
-// pointer event; other events are not its business.
+// pointer event; other events are not its business. A motion without a
+// button the reader was told is pressed brings that button's release first.
 void TranslatePointerEvent(const SDL_Event& event);
 // The picture's pixel under a position in window units, through the
-// placement of the last show; false (x and y kOffPicture) on the bars or
+// placement of the last show or of the window's last change of size
+// (PlaceForWindowSize); false (x and y kOffPicture) on the bars or
 // outside the window.
 bool PicturePixelAt(int windowX, int windowY, int16_t& x, int16_t& y);
-// A whole number of notches from a wheel's delta as SDL gives it (positive
-// away from the user, unless `flipped`), the rest kept for the next delta.
-int TakeWheelNotches(float preciseY, bool flipped);
+// A whole number of notches, positive toward the user, from a wheel's delta
+// as SDL gives it (positive away from the user, or with a natural wheel the
+// way the user's fingers go), the rest kept for the next delta. At most
+// kMaxWheelNotches either way; a delta that is no number gives none.
+constexpr int kMaxWheelNotches = 255;
+int TakeWheelNotches(float preciseY);
 // The pointer's square at `scale` window pixels a screen pixel: a frame of
 // one screen pixel in `frame` around 3x3 of `fill`, opaque; null when SDL has
 // no memory for it. The caller frees it.

@@ -145,10 +145,15 @@ void TranslateEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       TranslatePointerEvent(event);  // the pointer leaving the window
       switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // Pointer events that come before the next show map through the
+          // placement it will have, not the one the old size had.
+          PlaceForWindowSize();
+          gSdl.video.fullRedraw = true;
+          break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
           gSdl.video.fullRedraw = true;

@@ -1,6 +1,6 @@
 // The SDL layer's mouse: SDL's motion, button, wheel and leave events turned
 // into the PC's pointer events (pc.h), in screen pixels of the picture
-// through the placement the last show used, and queued beside the key ring
+// through the placement the window's size gives, and queued beside the key ring
 // in the order SDL gave them; and the pointer's image, a square of the
 // picture's own pixels over the picture and the system's arrow over the bars.
 #include "pc/sdl/pc_sdl.h"
@@ -18,8 +18,9 @@ namespace sdl_pc {
 
 namespace {
 
-// The finest wheels report a notch in this many steps.
-constexpr int kWheelPartsPerNotch = 120;
+// How far short of a whole notch the rest may be and still count as one:
+// SDL's deltas are floats, and twenty of 0.35 come to a hair less than 7.
+constexpr double kWheelSlackNotches = 1e-4;
 
 // The square, in screen pixels: a one-pixel frame around three of fill.
 constexpr int kImagePixels = 5;
@@ -76,6 +77,10 @@ bool OverPicture() {
   return gSdl.pointer.inWindow && PicturePixelAt(gSdl.pointer.windowX, gSdl.pointer.windowY, x, y);
 }
 
+uint8_t HeldBit(PointerButton button) {
+  return static_cast<uint8_t>(1u << static_cast<int>(button));
+}
+
 void Push(PointerAction action, PointerButton button, int windowX, int windowY, int notches = 0) {
   // A chord held for its text has none coming once another event comes
   // between: its bytes go first, where they happened.
@@ -89,7 +94,13 @@ void Push(PointerAction action, PointerButton button, int windowX, int windowY, 
   event.notches = static_cast<int16_t>(notches);
   ShowCursorFor(PicturePixelAt(windowX, windowY, event.x, event.y));
   TracePointerIn(action);
+  // A full queue drops a press or a release: the button is held, for the
+  // motions that follow, as far as the reader was told.
+  const bool dropped = gSdl.pointer.queue.count == kPointerQueueEvents;
   PushPointerEvent(gSdl.pointer.queue, gSdl.keys.ring, event);
+  if (dropped) return;
+  if (action == PointerAction::kPress) gSdl.pointer.heldButtons |= HeldBit(button);
+  if (action == PointerAction::kRelease) gSdl.pointer.heldButtons &= ~HeldBit(button);
 }
 
 PointerButton ButtonOf(Uint8 sdlButton) {
@@ -102,6 +113,24 @@ PointerButton ButtonOf(Uint8 sdlButton) {
       return PointerButton::kRight;
     default:
       return PointerButton::kNone;  // the side buttons: the editor has no use for them
+  }
+}
+
+// The release of each button held as far as the reader knows but up in SDL's
+// `state` (its button mask) at this motion, queued before the move; without
+// it, a stroke whose release was lost would go on drawing under the pointer.
+void ReleaseButtonsUp(Uint32 state, int windowX, int windowY) {
+  constexpr struct {
+    Uint8 sdlButton;
+    PointerButton button;
+  } kButtons[] = {{SDL_BUTTON_LEFT, PointerButton::kLeft},
+                  {SDL_BUTTON_MIDDLE, PointerButton::kMiddle},
+                  {SDL_BUTTON_RIGHT, PointerButton::kRight}};
+  for (const auto& b : kButtons) {
+    if ((gSdl.pointer.heldButtons & HeldBit(b.button)) != 0 &&
+        (state & SDL_BUTTON(b.sdlButton)) == 0) {
+      Push(PointerAction::kRelease, b.button, windowX, windowY);
+    }
   }
 }
 
@@ -152,20 +181,25 @@ bool PicturePixelAt(int windowX, int windowY, int16_t& x, int16_t& y) {
   return true;
 }
 
-int TakeWheelNotches(float preciseY, bool flipped) {
-  // SDL's positive is away from the user; a flipped (natural) wheel reports
-  // the other way round, which SDL says and we undo.
-  const float towardUser = flipped ? preciseY : -preciseY;
-  int& parts = gSdl.pointer.wheelParts;
-  parts += static_cast<int>(std::lround(towardUser * kWheelPartsPerNotch));
-  const int notches = parts / kWheelPartsPerNotch;  // whole ones, toward zero
-  parts -= notches * kWheelPartsPerNotch;
+int TakeWheelNotches(float preciseY) {
+  // SDL's positive is away from the user. A natural (flipped) wheel's deltas
+  // already follow the user's setting, as the browser's do for the page, so
+  // the direction SDL notes is not undone.
+  if (!std::isfinite(preciseY)) return 0;
+  const double limit = kMaxWheelNotches;
+  double& rest = gSdl.pointer.wheelRestNotches;
+  rest = std::clamp(rest - static_cast<double>(preciseY), -limit, limit);
+  // Whole ones, toward zero, counting a rest a hair short of whole as whole.
+  const double whole = std::floor(std::fabs(rest) + kWheelSlackNotches);
+  const int notches = static_cast<int>(rest < 0 ? -whole : whole);
+  rest -= notches;
   return notches;
 }
 
 void TranslatePointerEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION:
+      ReleaseButtonsUp(event.motion.state, event.motion.x, event.motion.y);
       Push(PointerAction::kMove, PointerButton::kNone, event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -177,8 +211,7 @@ void TranslatePointerEvent(const SDL_Event& event) {
       break;
     }
     case SDL_MOUSEWHEEL: {
-      const int notches =
-          TakeWheelNotches(event.wheel.preciseY, event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
+      const int notches = TakeWheelNotches(event.wheel.preciseY);
       if (notches != 0) {
         Push(PointerAction::kWheel, PointerButton::kNone, event.wheel.mouseX, event.wheel.mouseY,
              notches);
@@ -238,7 +271,8 @@ void ClosePointer() {
   p.madeOnce = false;
   p.showingImage = false;
   p.inWindow = false;
-  p.wheelParts = 0;
+  p.wheelRestNotches = 0;
+  p.heldButtons = 0;
   ClearPointerQueue(p.queue);
 }
 

@@ -218,6 +218,24 @@ void PlacePicture(int width, int height) {
   gSdl.video.offsetY = (height - kScreenHeight * gSdl.video.scale) / 2;
 }
 
+// The size in buffer pixels is the renderer's output on its path and the
+// window's in pixels on the surface's, as the shows take them.
+void PlaceForWindowSize() {
+  if (!gSdl.video.window) return;
+  int width = 0;
+  int height = 0;
+  if (gSdl.video.renderer) {
+    if (SDL_GetRendererOutputSize(gSdl.video.renderer, &width, &height) != 0) return;
+  } else {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    SDL_GetWindowSizeInPixels(gSdl.video.window, &width, &height);
+#else
+    SDL_GetWindowSize(gSdl.video.window, &width, &height);
+#endif
+  }
+  if (width > 0 && height > 0) PlacePicture(width, height);
+}
+
 // The same for the renderer path.
 int TakeChangedBands(SDL_Rect (&bands)[kMaxBands]) { return ChangedBands(bands); }
 
