@@ -86,8 +86,8 @@ TEST(PointerQueue, AFullQueueDropsMovesButKeepsTheStrokesEnd) {
   KeyRing ring;
   PushPointerEvent(queue, ring, Press(0, 0));
   for (int i = 1; i < kPointerQueueEvents + 10; ++i) PushPointerEvent(queue, ring, Move(i, 0));
-  PushPointerEvent(queue, ring, Release(99, 0));
-  PushPointerEvent(queue, ring, Move(100, 0));  // full: dropped
+  EXPECT_TRUE(PushPointerEvent(queue, ring, Release(99, 0)));  // in the last move's place
+  EXPECT_FALSE(PushPointerEvent(queue, ring, Move(100, 0)));   // full: dropped
   std::vector<PointerEvent> out;
   PointerEvent event;
   while (TakeDuePointerEvent(queue, ring, event)) out.push_back(event);
@@ -99,6 +99,15 @@ TEST(PointerQueue, AFullQueueDropsMovesButKeepsTheStrokesEnd) {
   }
   EXPECT_EQ(out.back().action, PointerAction::kRelease);
   EXPECT_EQ(out.back().x, 99);
+
+  // Full of events that are not moves, there is no place to take: the
+  // release is dropped, and its PC is told so.
+  PointerEvent wheel = Move(1, 1);
+  wheel.action = PointerAction::kWheel;
+  wheel.notches = 1;
+  PushPointerEvent(queue, ring, Press(0, 0));
+  for (int i = 1; i < kPointerQueueEvents; ++i) PushPointerEvent(queue, ring, wheel);
+  EXPECT_FALSE(PushPointerEvent(queue, ring, Release(2, 2)));
 }
 
 TEST(PointerQueue, AKeyReadDropsTheEventsBeforeItAndKeepsThoseAfter) {

@@ -27,7 +27,8 @@ struct PointerQueue {
 // back must not become one line across the outside. A full queue drops a
 // move, as a full key ring drops a key; a press, release or wheel takes the
 // place of the last move queued, so that a stroke never misses its end.
-void PushPointerEvent(PointerQueue& queue, const KeyRing& ring, const PointerEvent& event);
+// Returns whether the event is queued (folded into a move included).
+bool PushPointerEvent(PointerQueue& queue, const KeyRing& ring, const PointerEvent& event);
 // The oldest event, taken, when every key byte queued before it has been
 // read; false otherwise.
 bool TakeDuePointerEvent(PointerQueue& queue, const KeyRing& ring, PointerEvent& event);

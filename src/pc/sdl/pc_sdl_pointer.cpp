@@ -94,11 +94,9 @@ void Push(PointerAction action, PointerButton button, int windowX, int windowY, 
   event.notches = static_cast<int16_t>(notches);
   ShowCursorFor(PicturePixelAt(windowX, windowY, event.x, event.y));
   TracePointerIn(action);
-  // A full queue drops a press or a release: the button is held, for the
+  // A full queue may drop a press or a release: the button is held, for the
   // motions that follow, as far as the reader was told.
-  const bool dropped = gSdl.pointer.queue.count == kPointerQueueEvents;
-  PushPointerEvent(gSdl.pointer.queue, gSdl.keys.ring, event);
-  if (dropped) return;
+  if (!PushPointerEvent(gSdl.pointer.queue, gSdl.keys.ring, event)) return;
   if (action == PointerAction::kPress) gSdl.pointer.heldButtons |= HeldBit(button);
   if (action == PointerAction::kRelease) gSdl.pointer.heldButtons &= ~HeldBit(button);
 }
