@@ -329,6 +329,12 @@
   function sendKey(code, key, shift) {
     const init = {code: code, key: key, shiftKey: shift, bubbles: true, cancelable: true};
     window.dispatchEvent(new KeyboardEvent("keydown", init));
+    // Before the program has started there are no counts, and nothing that
+    // could take the key.
+    if (!page.started) {
+      setTimeout(() => releaseKey({code: code, key: key}), 0);
+      return;
+    }
     page.releases.push({code: code, key: key, bytes: Module["_QuarnelKeyBytesQueued"]()});
     // A press the program queued nothing for is taken already.
     releaseTakenKeys(Module["_QuarnelKeyBytesTaken"]());
