@@ -48,6 +48,25 @@
     scale: 1,             // device pixels to a screen pixel, as placeCanvas set it
     touched: false,       // a finger has been on the page: the on-screen keys show
     shiftLatched: false,  // the on-screen Shift holds for the next on-screen key
+    // The releases of the keys the page made, each waiting until the
+    // program has taken the key's bytes: {code, key, bytes}, `bytes` the
+    // count of key bytes ever queued once its press was.
+    releases: [],
+    // The one pointer the program follows (the first that presses, until
+    // its last button is up): its pointerId, the buttons it holds, where it
+    // is in screen pixels; and the wheel's part of a notch not yet sent.
+    pointerId: null,
+    pointerHeld: 0,
+    pointerAt: {x: -1, y: -1},
+    wheel: 0,
+    // The pointer's image as the program last gave it (0xRRGGBB, -1 before
+    // it has), the image's key as last made, and whether a mouse or a pen
+    // has come (a finger shows no image).
+    cursorFrame: -1,
+    cursorFill: -1,
+    cursorMade: "",
+    cursorWanted: false,
+    pointerTimer: 0,  // hides the panel's button once the mouse has stopped
     database: null,     // the open IndexedDB, or null where the browser keeps nothing
     owner: true,        // false once another tab has taken the files over
     running: false,     // the editor is in graphics mode
@@ -94,7 +113,10 @@
     page.spokenJoins = true;
   }
   Module["quarnelSay"] = speak;
-  Module["quarnelInputTaken"] = () => { page.spokenJoins = false; };
+  Module["quarnelInputTaken"] = keyBytesTaken => {
+    page.spokenJoins = false;
+    releaseTakenKeys(keyBytesTaken);
+  };
 
   // --- The screen ------------------------------------------------------------
 
@@ -158,11 +180,9 @@
   const kOff = {x: -1, y: -1};
   // A notch of the wheel in each deltaMode: pixels, lines, pages.
   const kNotch = [100, 3, 1];
-
-  // One pointer at a time: the first that presses, until its last button is
-  // up. Only where it is, in screen pixels, and which buttons it holds,
-  // matter to the program.
-  const pointer = {id: null, held: 0, at: kOff, wheel: 0};
+  // The most notches one event sends, as the program takes them
+  // (kMaxWheelNotches in pc_web_pointer.cpp); a larger sum is let go.
+  const kMaxNotches = 255;
 
   // Where an event is on the picture, in screen pixels through the canvas's
   // own placement; off it (a bar, the line, outside the window) as -1, -1.
@@ -185,8 +205,8 @@
   // first finger counts. Pointer events alone are read, never the mouse
   // events a browser makes of a touch after them, so a touch acts once.
   function pointerChanged(event) {
-    if (!event.isPrimary || (pointer.id !== null && event.pointerId !== pointer.id)) return;
-    if (pointer.id === null) {
+    if (!event.isPrimary || (page.pointerId !== null && event.pointerId !== page.pointerId)) return;
+    if (page.pointerId === null) {
       if (event.type !== "pointerdown" || (event.target !== page.canvas && event.target !== page.screen)) return;
       event.target.setPointerCapture(event.pointerId);
     }
@@ -195,15 +215,17 @@
     if (event.type === "pointerdown") event.preventDefault();
     const at = pictureAt(event);
     const held = event.type === "pointercancel" ? 0 : event.buttons & 7;
-    if (pointer.held && (at.x !== pointer.at.x || at.y !== pointer.at.y)) sendPointer(kMove, kNoButton, at, 0);
+    if (page.pointerHeld && (at.x !== page.pointerAt.x || at.y !== page.pointerAt.y)) {
+      sendPointer(kMove, kNoButton, at, 0);
+    }
     // (No destructuring in a for-of: Debian's Emscripten mangles it.)
     for (const button of kButtons) {
       const bit = button[0];
-      if ((held & bit) !== (pointer.held & bit)) sendPointer(held & bit ? kPress : kRelease, button[1], at, 0);
+      if ((held & bit) !== (page.pointerHeld & bit)) sendPointer(held & bit ? kPress : kRelease, button[1], at, 0);
     }
-    pointer.held = held;
-    pointer.at = at;
-    pointer.id = held ? event.pointerId : null;
+    page.pointerHeld = held;
+    page.pointerAt = at;
+    page.pointerId = held ? event.pointerId : null;
   }
   for (const type of ["pointerdown", "pointermove", "pointerup", "pointercancel"]) {
     page.screen.addEventListener(type, pointerChanged);
@@ -212,16 +234,20 @@
 
   // The wheel over the picture: smooth deltas add up, and each whole notch
   // is sent once; the page does not scroll. Ctrl with the wheel (a pinch on
-  // a touchpad, too) stays the browser's zoom.
+  // a touchpad, too) stays the browser's zoom. A delta in a mode the page
+  // does not know, or one that is no number, is left out: added in, it
+  // would spoil the sum for the rest of the page's life.
   page.canvas.addEventListener("wheel", event => {
     if (event.ctrlKey) return;
     event.preventDefault();
-    pointer.wheel += event.deltaY / kNotch[event.deltaMode];
+    const notch = kNotch[event.deltaMode];
+    if (notch === undefined || !Number.isFinite(event.deltaY)) return;
+    page.wheel += event.deltaY / notch;
     // (A few small deltas may add up to a hair under a whole notch.)
-    const notches = Math.trunc(pointer.wheel + Math.sign(pointer.wheel) * 1e-9);
+    const notches = Math.trunc(page.wheel + Math.sign(page.wheel) * 1e-9);
     if (notches === 0) return;
-    pointer.wheel -= notches;
-    sendPointer(kWheel, kNoButton, pictureAt(event), notches);
+    page.wheel -= notches;
+    sendPointer(kWheel, kNoButton, pictureAt(event), Math.max(-kMaxNotches, Math.min(kMaxNotches, notches)));
   }, {passive: false});
 
   // The pointer's image over the picture, as the program last gave it
@@ -235,10 +261,9 @@
   // The colours are 0xRRGGBB, -1 while there is no image. The image is made
   // once a mouse or a pen has moved over the page: a finger shows none, and
   // a page no pointer has come to loads nothing for it.
-  const cursor = {frame: -1, fill: -1, made: "", wanted: false};
   document.addEventListener("pointermove", event => {
-    if (cursor.wanted || event.pointerType === "touch") return;
-    cursor.wanted = true;
+    if (page.cursorWanted || event.pointerType === "touch") return;
+    page.cursorWanted = true;
     showPointerImage();
   }, true);
 
@@ -247,18 +272,18 @@
   }
 
   function showPointerImage() {
-    if (cursor.frame < 0 || !cursor.wanted) return;
+    if (page.cursorFrame < 0 || !page.cursorWanted) return;
     const ratio = window.devicePixelRatio || 1;
-    const made = [cursor.frame, cursor.fill, page.scale, ratio].join();
-    if (made === cursor.made) return;
-    cursor.made = made;
+    const made = [page.cursorFrame, page.cursorFill, page.scale, ratio].join();
+    if (made === page.cursorMade) return;
+    page.cursorMade = made;
     const s = page.scale;
     const image = document.createElement("canvas");
     image.width = image.height = 5 * s;
     const context = image.getContext("2d");
-    context.fillStyle = cssColour(cursor.frame);
+    context.fillStyle = cssColour(page.cursorFrame);
     context.fillRect(0, 0, 5 * s, 5 * s);
-    context.fillStyle = cssColour(cursor.fill);
+    context.fillStyle = cssColour(page.cursorFill);
     context.fillRect(s, s, 3 * s, 3 * s);
     const url = `url("${image.toDataURL("image/png")}")`;
     if (ratio === 1) {
@@ -280,8 +305,8 @@
   // From the program: the pointer's image and the four shades, the brush
   // the one the fill shows (0..3), or -1.
   Module["quarnelPointerImage"] = (frame, fill, brush, shades) => {
-    cursor.frame = frame;
-    cursor.fill = fill;
+    page.cursorFrame = frame;
+    page.cursorFill = fill;
     showPointerImage();
     page.keys.querySelectorAll("button.colour").forEach((key, i) => {
       key.style.backgroundColor = cssColour(shades[i]);
@@ -297,12 +322,37 @@
   // touch on. Each key is given to the program as the keyboard's own key
   // event (its `code` and `key`), so that it goes through the keyboard's
   // path, the BIOS table included, and gives the same bytes. The key's
-  // release follows in a task of its own, after the program has read the
-  // Shift of its press.
+  // release (and with it the latched Shift's) waits until the program has
+  // taken the key's bytes, however long it is busy first (a save awaiting
+  // the storage, a beep): a release on a timer could come first, and the
+  // program would read Shift up for a Shift key.
   function sendKey(code, key, shift) {
     const init = {code: code, key: key, shiftKey: shift, bubbles: true, cancelable: true};
     window.dispatchEvent(new KeyboardEvent("keydown", init));
-    setTimeout(() => window.dispatchEvent(new KeyboardEvent("keyup", {code: code, key: key, bubbles: true})), 0);
+    // Before the program has started there are no counts, and nothing that
+    // could take the key.
+    if (!page.started) {
+      setTimeout(() => releaseKey({code: code, key: key}), 0);
+      return;
+    }
+    page.releases.push({code: code, key: key, bytes: Module["_QuarnelKeyBytesQueued"]()});
+    // A press the program queued nothing for is taken already.
+    releaseTakenKeys(Module["_QuarnelKeyBytesTaken"]());
+  }
+
+  // The releases of the keys whose bytes are all taken, in the order of the
+  // presses. Each in a task of its own, after the program has gone on from
+  // the byte it took (and read the Shift of its press), not inside the
+  // program's own call.
+  function releaseTakenKeys(keyBytesTaken) {
+    while (page.releases.length > 0 && page.releases[0].bytes <= keyBytesTaken) {
+      const release = page.releases.shift();
+      setTimeout(() => releaseKey(release), 0);
+    }
+  }
+
+  function releaseKey(release) {
+    window.dispatchEvent(new KeyboardEvent("keyup", {code: release.code, key: release.key, bubbles: true}));
   }
 
   const coarse = window.matchMedia("(pointer: coarse)");
@@ -370,6 +420,8 @@
     return c === " " ? "Space" : "";
   }
 
+  // What the input holds is taken before any key that follows it (a
+  // composition's text may still be there when its Enter comes).
   function takeTyped() {
     const text = page.entry.value;
     page.entry.value = "";
@@ -384,12 +436,14 @@
   page.entry.addEventListener("keydown", event => {
     if (event.code === "" && (event.key === "Backspace" || event.key === "Enter")) {
       event.preventDefault();
+      takeTyped();
       sendKey(event.key, event.key, false);
     }
   });
   page.entry.addEventListener("beforeinput", event => {
     if (event.inputType === "deleteContentBackward") {
       event.preventDefault();
+      takeTyped();
       sendKey("Backspace", "Backspace", false);
     }
   });
@@ -417,8 +471,14 @@
     if (!page.keys.hidden) placeCanvas();
   };
 
+  // The program starts afresh: no part of a notch, no latched Shift and no
+  // key held from the run before (its bytes were never all taken).
   document.getElementById("again").addEventListener("click", () => {
-    if (page.owner) Module["callMain"]([]);
+    if (!page.owner) return;
+    page.wheel = 0;
+    latchShift(false);
+    for (const release of page.releases.splice(0)) releaseKey(release);
+    Module["callMain"]([]);
   });
 
   // Unsaved work is asked about before the tab closes or reloads, as the
@@ -437,11 +497,10 @@
 
   // The button that shows and hides the panel is seen only while the mouse
   // moves, so that it covers none of the picture otherwise.
-  let pointerTimer = 0;
   document.addEventListener("mousemove", () => {
     document.body.classList.add("pointer");
-    clearTimeout(pointerTimer);
-    pointerTimer = setTimeout(() => document.body.classList.remove("pointer"), 3000);
+    clearTimeout(page.pointerTimer);
+    page.pointerTimer = setTimeout(() => document.body.classList.remove("pointer"), 3000);
   });
 
   // The hint's link shows the panel, hidden or not, and keeps no focus

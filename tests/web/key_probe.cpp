@@ -4,7 +4,10 @@
 // and every pointer event TakePointerEvent gives to quarnelProbePointer; both
 // go to quarnelProbeInput too, in the order the program read them. The probe
 // sets the shades and the pointer's image the editor sets at start, so that
-// the page's cursor and colour keys can be tested here too. Built only for the tests
+// the page's cursor and colour keys can be tested here too. Once the page
+// sets quarnelProbeSaveNext, the probe keeps a file in the browser's storage
+// after the next key byte it reads, as a save does, and so is busy until
+// the storage commits it. Built only for the tests
 // (build-web/probe/), never part of the site.
 #include <emscripten.h>
 
@@ -12,6 +15,7 @@
 
 #include "pc/keys.h"
 #include "pc/pc.h"
+#include "pc/web/pc_web_files.h"
 #include "screen/colors.h"
 
 namespace {
@@ -33,6 +37,13 @@ EM_JS(void, RecordPointer, (int action, int button, int x, int y, int notches), 
   (Module["quarnelProbeInput"] = Module["quarnelProbeInput"] || []).push(text);
 });
 
+// Whether the page asked for a save after this byte; asked once.
+EM_JS(int, SaveAsked, (), {
+  const asked = Module["quarnelProbeSaveNext"] == true;
+  Module["quarnelProbeSaveNext"] = false;
+  return asked ? 1 : 0;
+});
+
 }  // namespace
 
 int main() {
@@ -50,5 +61,9 @@ int main() {
     }
     const uint8_t byte = ReadKeyByte();
     RecordKey(byte, ShiftHeld() ? 1 : 0);
+    if (SaveAsked()) {
+      const uint8_t bytes[] = {byte};
+      KeepInBrowser("PROBE.BIN", bytes, sizeof bytes);
+    }
   }
 }

@@ -17,6 +17,10 @@ namespace web_pc {
 
 namespace {
 
+// The most notches one wheel event carries; the page's script holds its
+// sums to the same (kMaxNotches in web/page.js).
+constexpr int kMaxWheelNotches = 255;
+
 // Colours cross as 0xRRGGBB; frame and fill -1 while the program has given
 // no image. The brush is the shade the fill shows (0..3), or -1 for a fill
 // that is none of them.
@@ -53,16 +57,26 @@ using web_pc::gWeb;
 // The page's one way in for the pointer: an event in screen pixels, as
 // pc.h's PointerEvent has it (the action, button and position by their
 // numbers there). Called from the page's event handlers while the program
-// waits, and never waits itself.
+// waits, and never waits itself. What the page hands over is checked here,
+// as the program trusts an event's fields: an action or a button it does
+// not name drops the event, a place not on the picture is kOffPicture, and
+// the notches are held to what a wheel could give at once.
 extern "C" EMSCRIPTEN_KEEPALIVE void QuarnelPointerEvent(int action, int button, int x, int y,
                                                          int notches) {
   if (!gWeb.graphicsMode) return;
+  if (action < 0 || action > static_cast<int>(PointerAction::kWheel)) return;
+  if (button < 0 || button > static_cast<int>(PointerButton::kRight)) return;
   PointerEvent event;
   event.action = static_cast<PointerAction>(action);
   event.button = static_cast<PointerButton>(button);
-  event.x = static_cast<int16_t>(x);
-  event.y = static_cast<int16_t>(y);
-  event.notches = static_cast<int16_t>(notches);
+  if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+    event.x = static_cast<int16_t>(x);
+    event.y = static_cast<int16_t>(y);
+  }
+  event.notches =
+      static_cast<int16_t>(notches < -web_pc::kMaxWheelNotches  ? -web_pc::kMaxWheelNotches
+                           : notches > web_pc::kMaxWheelNotches ? web_pc::kMaxWheelNotches
+                                                                : notches);
   PushPointerEvent(gWeb.pointerQueue, gWeb.keyRing, event);
   web_pc::WakeInputWait();
 }

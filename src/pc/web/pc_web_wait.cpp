@@ -59,14 +59,17 @@ EM_ASYNC_JS(void, AwaitTime, (int delayMs), {
 // The program has taken a key byte or a pointer event: what the page's live
 // region says next answers it, and no longer joins the sentences before.
 // Told here, not at the page's keydown, as a key typed ahead is taken only
-// once the program has finished with the one before.
-EM_JS(void, TellPageInputTaken, (), {
-  if (Module["quarnelInputTaken"]) Module["quarnelInputTaken"]();
+// once the program has finished with the one before. With it goes the count
+// of key bytes ever taken, which the page holds against
+// QuarnelKeyBytesQueued's to know when the bytes of a key it made are all
+// taken (the on-screen Shift is let go then).
+EM_JS(void, TellPageInputTaken, (double keyBytesTaken), {
+  if (Module["quarnelInputTaken"]) Module["quarnelInputTaken"](keyBytesTaken);
 });
 
 }  // namespace
 
-void NoteInputTaken() { TellPageInputTaken(); }
+void NoteInputTaken() { TellPageInputTaken(static_cast<double>(gWeb.keyRing.bytesOut)); }
 
 void WakeKeyWait() {
   if (gWeb.waitingForKey) Wake();
@@ -114,8 +117,21 @@ using web_pc::gWeb;
 // unshown, as on the desktop: their frames would be replaced at once.
 uint8_t ReadKeyByte() {
   WaitForKeyUntil(kNeverDue);
-  web_pc::NoteInputTaken();
-  return web_pc::PopKey();
+  const uint8_t byte = web_pc::PopKey();
+  web_pc::NoteInputTaken();  // after the pop, so that the byte is counted taken
+  return byte;
+}
+
+// Every key byte ever queued, as the page reads it just after it makes a key
+// event, and every one taken (or cleared): once the count taken reaches the
+// count queued with a key, that key is all taken. Doubles, as JavaScript
+// holds them whole.
+extern "C" EMSCRIPTEN_KEEPALIVE double QuarnelKeyBytesQueued() {
+  return static_cast<double>(gWeb.keyRing.bytesIn);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double QuarnelKeyBytesTaken() {
+  return static_cast<double>(gWeb.keyRing.bytesOut);
 }
 
 // The page's events come only while the program waits, so the queue already
