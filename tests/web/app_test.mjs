@@ -202,7 +202,7 @@ test("the sentences that answer one key are joined until the program takes the n
         await page.evaluate(() => { window.quarnelHold = true; });
         const waits = await lib.keyWaits(page);
         await lib.typeKey(page, "Enter");
-        await page.waitForFunction(() => window.quarnelHeld.length > 0, {polling: 5, timeout: 5000});
+        await lib.waitFor(page, () => window.quarnelHeld.length > 0, {timeoutMs: 5000});
         for (const key of ahead) await lib.typeKey(page, key);
         assert.equal(await page.evaluate(() => Module.quarnelWaiting), false, "the save is still under way");
         await page.evaluate(() => window.quarnelRelease());
