@@ -64,6 +64,8 @@ const kMouseCases = [
    reads: ["press right 150 146", "release right 150 146"]},
   {name: "a middle click", steps: [["click", 7, 120, "middle"]],
    reads: ["press middle 7 120", "release middle 7 120"]},
+  // (Out to the bar left of the picture, in the window: WebDriver BiDi moves
+  // the mouse nowhere outside it.)
   {name: "a stroke, out past the edge and back",
    steps: [["down", 10, 20, "left"], ["move", 11, 20], ["move", 11, 21], ["move", -1, 21], ["move", 5, 5],
            ["up", 6, 5, "left"]],
@@ -357,8 +359,11 @@ async function pointerLine(page, box, line, finger) {
   await page.mouse.move(at.x, at.y);
   if (words[0] === "press") await page.mouse.down({button: words[1]});
   if (words[0] === "release") await page.mouse.up({button: words[1]});
-  // The protocol's delta is in device pixels: a notch is 100 CSS pixels.
-  if (words[0] === "wheel") await page.mouse.wheel({deltaY: 100 * Number(words[1]) * box.ratio});
+  // A notch is 100 CSS pixels. The DevTools protocol's delta is in device
+  // pixels, WebDriver BiDi's in CSS pixels (at 125 or 150%, sent in
+  // device pixels, a notch would come to Firefox as 1.25 or 1.5 of one).
+  const notchPx = lib.kInFirefox ? 100 : 100 * box.ratio;
+  if (words[0] === "wheel") await page.mouse.wheel({deltaY: notchPx * Number(words[1])});
 }
 
 async function editorPage(viewport) {
