@@ -129,6 +129,17 @@ async function accessible(page) {
   return {text, images};
 }
 
+// What the polite live region says: read from the accessibility tree in
+// Chromium; in Firefox, where puppeteer reads the tree through the DevTools
+// protocol alone, from the page's one polite live region itself.
+async function spokenText(page) {
+  if (!lib.kInFirefox) return (await accessible(page)).text;
+  return page.evaluate(() => {
+    const live = document.querySelectorAll('[aria-live="polite"]');
+    return live.length === 1 ? live[0].textContent : `${live.length} polite live regions`;
+  });
+}
+
 test("a screen reader is told what the picture shows, through a polite live region",
      lib.chromiumOnly("puppeteer reads the accessibility tree through the DevTools protocol"), async t => {
   const context = await shared.browser.createBrowserContext();
@@ -207,7 +218,7 @@ test("the sentences that answer one key are joined until the program takes the n
         assert.equal(await page.evaluate(() => Module.quarnelWaiting), false, "the save is still under way");
         await page.evaluate(() => window.quarnelRelease());
         await lib.editorIdle(page, waits);
-        assert.equal((await accessible(page)).text, said);
+        assert.equal(await spokenText(page), said);
       } finally {
         await context.close();
       }
