@@ -129,6 +129,17 @@ async function accessible(page) {
   return {text, images};
 }
 
+// What the polite live region says: read from the accessibility tree in
+// Chromium; in Firefox, where puppeteer reads the tree through the DevTools
+// protocol alone, from the page's one polite live region itself.
+async function spokenText(page) {
+  if (!lib.kInFirefox) return (await accessible(page)).text;
+  return page.evaluate(() => {
+    const live = document.querySelectorAll('[aria-live="polite"]');
+    return live.length === 1 ? live[0].textContent : `${live.length} polite live regions`;
+  });
+}
+
 test("a screen reader is told what the picture shows, through a polite live region",
      lib.chromiumOnly("puppeteer reads the accessibility tree through the DevTools protocol"), async t => {
   const context = await shared.browser.createBrowserContext();
@@ -202,12 +213,12 @@ test("the sentences that answer one key are joined until the program takes the n
         await page.evaluate(() => { window.quarnelHold = true; });
         const waits = await lib.keyWaits(page);
         await lib.typeKey(page, "Enter");
-        await page.waitForFunction(() => window.quarnelHeld.length > 0, {polling: 5, timeout: 5000});
+        await lib.waitFor(page, () => window.quarnelHeld.length > 0, {timeoutMs: 5000});
         for (const key of ahead) await lib.typeKey(page, key);
         assert.equal(await page.evaluate(() => Module.quarnelWaiting), false, "the save is still under way");
         await page.evaluate(() => window.quarnelRelease());
         await lib.editorIdle(page, waits);
-        assert.equal((await accessible(page)).text, said);
+        assert.equal(await spokenText(page), said);
       } finally {
         await context.close();
       }

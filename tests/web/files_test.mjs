@@ -315,8 +315,7 @@ test("the panel offers the converter's forms for set files only, as the editor's
     await lib.editorIdle(page, 0);
     // And the editor's own save and export.
     await lib.steps(page, [...kSaveTiles, ...kExportTiles]);
-    await page.waitForFunction(n => document.querySelectorAll("#files tr").length === n, {polling: 5},
-                               cases.length + 2);
+    await lib.waitFor(page, n => document.querySelectorAll("#files tr").length === n, {}, cases.length + 2);
     const rows = await page.$$eval("#files tr", trs => trs.map(r => [
       r.dataset.name, [...r.querySelectorAll("button")].map(b => b.textContent)]));
     const byName = (a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0);

@@ -146,9 +146,14 @@ export async function keepDownloads(browser, context, dir) {
 // use this one. Firefox is asked through WebDriver BiDi's viewport command
 // alone: puppeteer's page.setViewport sends a screen orientation beside it,
 // a command that Debian 12's Firefox ESR 140 does not know, and fails.
-export async function setViewport(page, {width, height, deviceScaleFactor = 1}) {
+// `hasTouch` and `isMobile` (a touch screen's coarse main pointer, a phone's
+// viewport) are Chromium's alone, emulated through the DevTools protocol
+// (the page is loaded again); Firefox keeps its fine pointer (see
+// touchTest).
+export async function setViewport(page, {width, height, deviceScaleFactor = 1, hasTouch = false,
+                                         isMobile = false}) {
   if (!kInFirefox) {
-    await page.setViewport({width, height, deviceScaleFactor});
+    await page.setViewport({width, height, deviceScaleFactor, hasTouch, isMobile});
     return;
   }
   const context = page.mainFrame().browsingContext;
@@ -169,8 +174,8 @@ export async function openPage(browser, url, {context = null} = {}) {
 // events ("press left 10 20") in the order it read them, once it has read
 // `count` of them and waits again.
 export async function probeInput(page, count) {
-  await page.waitForFunction(n => (Module.quarnelProbeInput || []).length >= n && Module.quarnelWaiting,
-                             {polling: 1, timeout: 5000}, count);
+  await waitFor(page, n => (Module.quarnelProbeInput || []).length >= n && Module.quarnelWaiting,
+                {pollMs: 1, timeoutMs: 5000}, count);
   return page.evaluate(() => (Module.quarnelProbeInput || []).splice(0));
 }
 
@@ -187,11 +192,78 @@ export function pixelPoint(box, x, y) {
   return {x: box.left + ((x + 0.5) * box.width) / kWidth, y: box.top + ((y + 0.5) * box.height) / kHeight};
 }
 
-// A test that needs touch: its emulation (setViewport's hasTouch, the
-// protocol's touch events) is the DevTools protocol's, Chromium's alone. An
-// engine without it names the tests that need it here.
+// A test of touch, in both engines, each with what it has. Chromium
+// emulates a touch screen through the DevTools protocol (setViewport's
+// hasTouch and isMobile: the main pointer coarse) and takes touch events
+// there. Firefox's WebDriver BiDi sends touch events (touch pointers of
+// input.performActions) but emulates no touch screen: its
+// emulation.setTouchOverride is newer than Firefox 153 and Debian 12's ESR
+// 140. So in Firefox the main pointer stays fine, and what a coarse one
+// alone brings (the on-screen keys at once) comes from a first touch
+// (firstTouch); a case that needs the coarse pointer itself passes
+// coarseOnly.
 export function touchTest(name, body) {
-  test(`${name} (touch emulated through the DevTools protocol)`, body);
+  test(`${name} (touch ${kInFirefox ? "through WebDriver BiDi, the pointer fine" : "emulated"})`, body);
+}
+
+// A test's (or case's) options for one that needs the coarse main pointer of
+// Chromium's touch emulation; in Firefox it is skipped, with `reason`.
+export function coarseOnly(reason) {
+  return chromiumOnly(`a coarse main pointer is emulated through the DevTools protocol alone: ${reason}`);
+}
+
+// Where the main pointer is coarse (Chromium's emulation) the page shows its
+// on-screen keys at once; elsewhere (Firefox) it shows them from the first
+// touch on: here a finger on the message line, which the program never
+// sees. The line moves up to make room for the keys, so the finger is lifted
+// over the bar: at the line's left end, left of every key, so that the
+// click a touch ends with lands on none. Waits until they are shown.
+export async function firstTouch(page) {
+  const shown = () => document.getElementById("keys").checkVisibility();
+  if (kInFirefox) {
+    const line = await page.$eval("#message", m => m.getBoundingClientRect().toJSON());
+    assert.ok(line.width > 0 && line.height > 0, "the message line is there to touch");
+    await touch(page, "touchStart", [{x: line.left + 2, y: line.top + line.height / 2}]);
+    await waitFor(page, shown, {timeoutMs: 5000});
+    await touch(page, "touchEnd", []);
+  }
+  await waitFor(page, shown, {timeoutMs: 5000});
+}
+
+// The fingers each page has down in Firefox: id -> [x, y].
+const gFingers = new WeakMap();
+// The DevTools protocol's session each page is sent its touch events on.
+const gTouchSessions = new WeakMap();
+
+// One touch event as the DevTools protocol's Input.dispatchTouchEvent takes
+// it: `type` touchStart, touchMove or touchEnd, `points` every finger down
+// after it, each {x, y} in CSS pixels with its `id` (0 where none is given).
+// Chromium is sent it as it is. Firefox is sent each finger's change as a
+// touch pointer of its own through WebDriver BiDi, at whole CSS pixels (the
+// coordinates it takes): a finger new to the list goes down, one moved
+// moves, one gone from it is lifted.
+export async function touch(page, type, points) {
+  if (!kInFirefox) {
+    // One session a page: the protocol keeps the fingers down in the
+    // session, and a session that ends lifts them.
+    if (!gTouchSessions.has(page)) gTouchSessions.set(page, await page.createCDPSession());
+    await gTouchSessions.get(page).send("Input.dispatchTouchEvent", {type, touchPoints: points});
+    return;
+  }
+  const fingers = gFingers.get(page) || new Map();
+  gFingers.set(page, fingers);
+  const after = new Map(points.map(p => [p.id ?? 0, [Math.round(p.x), Math.round(p.y)]]));
+  const act = (id, actions) => page.mainFrame().browsingContext.performActions([
+    {type: "pointer", id: `quarnel-finger-${id}`, parameters: {pointerType: "touch"}, actions}]);
+  for (const [id, [x, y]] of after) {
+    const was = fingers.get(id);
+    if (!was) await act(id, [{type: "pointerMove", x, y}, {type: "pointerDown", button: 0}]);
+    else if (was[0] !== x || was[1] !== y) await act(id, [{type: "pointerMove", x, y}]);
+  }
+  for (const id of fingers.keys()) {
+    if (!after.has(id)) await act(id, [{type: "pointerUp", button: 0}]);
+  }
+  gFingers.set(page, after);
 }
 
 // Every violation of the page's policy it reports, from before its first

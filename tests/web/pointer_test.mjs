@@ -23,9 +23,10 @@ import * as lib from "./lib.mjs";
 const shared = lib.shareBrowser();
 
 // Window (CSS pixels), display scaling, and the picture's scale there (as
-// in screen_test.mjs).
+// in screen_test.mjs; 1300 wide is 4x with a scroll bar beside the page or
+// without, as Firefox's takes 12 pixels of the width).
 const kScalings = [
-  {width: 1280, height: 900, deviceScaleFactor: 1, scale: 4},
+  {width: 1300, height: 900, deviceScaleFactor: 1, scale: 4},
   {width: 1000, height: 700, deviceScaleFactor: 1.25, scale: 3},
   {width: 700, height: 500, deviceScaleFactor: 1.5, scale: 3},
 ];
@@ -37,9 +38,9 @@ async function probe(viewport) {
   const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   await lib.watchViolations(page);
-  await page.setViewport(viewport);
+  await lib.setViewport(page, viewport);
   await page.goto(`${shared.setUp.server.base}/probe/`);
-  await page.waitForFunction(() => window.Module && Module.quarnelWaiting === true, {polling: 5});
+  await lib.waitFor(page, () => window.Module && Module.quarnelWaiting === true);
   return {page, context, box: await lib.pictureBox(page)};
 }
 
@@ -63,8 +64,10 @@ const kMouseCases = [
    reads: ["press right 150 146", "release right 150 146"]},
   {name: "a middle click", steps: [["click", 7, 120, "middle"]],
    reads: ["press middle 7 120", "release middle 7 120"]},
+  // (Out to the bar left of the picture, in the window: WebDriver BiDi moves
+  // the mouse nowhere outside it.)
   {name: "a stroke, out past the edge and back",
-   steps: [["down", 10, 20, "left"], ["move", 11, 20], ["move", 11, 21], ["move", -3, 21], ["move", 5, 5],
+   steps: [["down", 10, 20, "left"], ["move", 11, 20], ["move", 11, 21], ["move", -1, 21], ["move", 5, 5],
            ["up", 6, 5, "left"]],
    reads: ["press left 10 20", "move none 11 20", "move none 11 21", "move none -1 -1", "move none 5 5",
            "move none 6 5", "release left 6 5"]},
@@ -84,8 +87,15 @@ const kMouseCases = [
 async function mouseStep(page, box, [what, x, y, button]) {
   if (what === "key") return page.keyboard.press(x);
   if (what === "nudge") {
+    // Another point of screen pixel (40, 40), on a whole CSS pixel: WebDriver
+    // BiDi moves the mouse to whole ones, and a quarter pixel from the centre
+    // may round onto the next pixel.
     const at = lib.pixelPoint(box, 40, 40);
-    return page.mouse.move(at.x + box.width / 320 / 4, at.y);
+    const pixelLeft = box.left + (40 * box.width) / 320;
+    let x = Math.ceil(pixelLeft);
+    if (x === Math.round(at.x)) ++x;
+    assert.ok(x < pixelLeft + box.width / 320, "a second whole CSS pixel in the screen pixel");
+    return page.mouse.move(x, at.y);
   }
   await mouseTo(page, box, x, y);
   if (what === "click") {
@@ -128,7 +138,10 @@ for (const scaling of kScalings) {
         // On the picture the menu is prevented; on the bars it is the browser's.
         assert.deepEqual(await page.evaluate(() => quarnelMenus), [false, true]);
       });
-      await t.test("a pen is the mouse", async () => {
+      await t.test("a pen is the mouse",
+                   lib.chromiumOnly("a pen is sent through the DevTools protocol: Firefox's WebDriver BiDi " +
+                                    "has no pen pointer to move (its pointerMove for a pen is unimplemented)"),
+                   async () => {
         const client = await page.createCDPSession();
         const at = lib.pixelPoint(box, 77, 88);
         for (const type of ["mousePressed", "mouseReleased"]) {
@@ -188,19 +201,21 @@ test("the wheel over the picture: smooth deltas add up, each whole notch sent on
   }
 });
 
-// A touch through the protocol: each event's touch points, [id, x, y], on
-// screen pixels of the picture.
-async function touch(page, client, box, type, points) {
-  const touchPoints = points.map(([id, x, y]) => ({id, ...lib.pixelPoint(box, x, y)}));
-  await client.send("Input.dispatchTouchEvent", {type, touchPoints});
+// A touch event: its touch points, [id, x, y], on screen pixels of the
+// picture.
+async function touch(page, box, type, points) {
+  await lib.touch(page, type, points.map(([id, x, y]) => ({id, ...lib.pixelPoint(box, x, y)})));
 }
 
 lib.touchTest("a touch is the left button, acting once; only the first finger counts", async t => {
   for (const scaling of kScalings) {
     await t.test(scaled(scaling), async () => {
-      const {page, context, box} = await probe({...scaling, hasTouch: true, isMobile: true});
+      const {page, context} = await probe({...scaling, hasTouch: true, isMobile: true});
       try {
-        const client = await page.createCDPSession();
+        // The picture's place with the on-screen keys shown, as a touch
+        // screen shows them.
+        await lib.firstTouch(page);
+        const box = await lib.pictureBox(page);
         // A tap: the browser's own tap, its mouse events after it included.
         const tap = lib.pixelPoint(box, 150, 146);
         await page.touchscreen.tap(tap.x, tap.y);
@@ -210,13 +225,13 @@ lib.touchTest("a touch is the left button, acting once; only the first finger co
         assert.deepEqual(await lib.probeInput(page, 1), ["key 97"]);
 
         // A drag, a second finger put down and moved meanwhile.
-        await touch(page, client, box, "touchStart", [[1, 10, 10]]);
-        await touch(page, client, box, "touchMove", [[1, 12, 10]]);
-        await touch(page, client, box, "touchStart", [[1, 12, 10], [2, 200, 100]]);
-        await touch(page, client, box, "touchMove", [[1, 12, 10], [2, 210, 110]]);
-        await touch(page, client, box, "touchMove", [[1, 12, 13], [2, 210, 110]]);
-        await touch(page, client, box, "touchEnd", [[1, 12, 13]]);
-        await touch(page, client, box, "touchEnd", []);
+        await touch(page, box, "touchStart", [[1, 10, 10]]);
+        await touch(page, box, "touchMove", [[1, 12, 10]]);
+        await touch(page, box, "touchStart", [[1, 12, 10], [2, 200, 100]]);
+        await touch(page, box, "touchMove", [[1, 12, 10], [2, 210, 110]]);
+        await touch(page, box, "touchMove", [[1, 12, 13], [2, 210, 110]]);
+        await touch(page, box, "touchEnd", [[1, 12, 13]]);
+        await touch(page, box, "touchEnd", []);
         assert.deepEqual(await lib.probeInput(page, 4),
                          ["press left 10 10", "move none 12 10", "move none 12 13", "release left 12 13"]);
         await lib.typeKey(page, "KeyB");
@@ -278,8 +293,8 @@ test("the pointer's image is a cursor of 5 x 5 screen pixels at the picture's sc
         // No image is made before a mouse comes to the page.
         assert.equal(await page.$eval("#canvas", c => getComputedStyle(c).cursor), "auto");
         await page.mouse.move(3, 3);
-        await page.waitForFunction(() => getComputedStyle(document.getElementById("canvas")).cursor !== "auto",
-                                   {polling: 5, timeout: 5000});
+        await lib.waitFor(page, () => getComputedStyle(document.getElementById("canvas")).cursor !== "auto",
+                          {timeoutMs: 5000});
         const styles = await page.evaluate(() => [getComputedStyle(document.getElementById("canvas")).cursor,
                                                   getComputedStyle(document.getElementById("screen")).cursor]);
         const cursor = parseCursor(styles[0]);
@@ -332,36 +347,39 @@ const kTouchScript = kEditorScript.filter(line => !line.includes("right") && !li
 
 // One line of the script, by the mouse or a finger, at the centre of its
 // screen pixel.
-async function pointerLine(page, box, line, client) {
+async function pointerLine(page, box, line, finger) {
   const words = line.split(" ");
   const [x, y] = words.slice(-2).map(Number);
   const at = lib.pixelPoint(box, x, y);
-  if (client) {
+  if (finger) {
     const type = {press: "touchStart", move: "touchMove", release: "touchEnd"}[words[0]];
-    await client.send("Input.dispatchTouchEvent", {type, touchPoints: type === "touchEnd" ? [] : [at]});
+    await lib.touch(page, type, type === "touchEnd" ? [] : [at]);
     return;
   }
   await page.mouse.move(at.x, at.y);
   if (words[0] === "press") await page.mouse.down({button: words[1]});
   if (words[0] === "release") await page.mouse.up({button: words[1]});
-  // The protocol's delta is in device pixels: a notch is 100 CSS pixels.
-  if (words[0] === "wheel") await page.mouse.wheel({deltaY: 100 * Number(words[1]) * box.ratio});
+  // A notch is 100 CSS pixels. The DevTools protocol's delta is in device
+  // pixels, WebDriver BiDi's in CSS pixels (at 125 or 150%, sent in
+  // device pixels, a notch would come to Firefox as 1.25 or 1.5 of one).
+  const notchPx = lib.kInFirefox ? 100 : 100 * box.ratio;
+  if (words[0] === "wheel") await page.mouse.wheel({deltaY: notchPx * Number(words[1])});
 }
 
 async function editorPage(viewport) {
   const context = await shared.browser.createBrowserContext();
   const page = await context.newPage();
   await lib.watchViolations(page);
-  await page.setViewport(viewport);
+  await lib.setViewport(page, viewport);
   await page.goto(shared.setUp.url);
   await lib.editorIdle(page, 0);
   return {page, context, box: await lib.pictureBox(page)};
 }
 
-async function runEditorScript(page, box, script, expect, client = null) {
+async function runEditorScript(page, box, script, expect, finger = false) {
   for (let k = 0; k < script.length; ++k) {
     const waits = await lib.keyWaits(page);
-    await pointerLine(page, box, script[k], client);
+    await pointerLine(page, box, script[k], finger);
     await lib.editorIdle(page, waits);
     const difference = lib.frameDifference(await lib.canvasIndices(page, expect.palette), expect.frame(k));
     assert.equal(difference ? `after ${script[k]}: ${difference}` : "", "");
@@ -391,9 +409,10 @@ lib.touchTest("a finger draws in the editor as the left button does", async t =>
   for (const scaling of kScalings) {
     await t.test(scaled(scaling), async () => {
       const expect = lib.expected(kTouchScript, path.join(shared.setUp.expect, `touch-${scaled(scaling)}`));
-      const {page, context, box} = await editorPage({...scaling, hasTouch: true, isMobile: true});
+      const {page, context} = await editorPage({...scaling, hasTouch: true, isMobile: true});
       try {
-        await runEditorScript(page, box, kTouchScript, expect, await page.createCDPSession());
+        await lib.firstTouch(page);
+        await runEditorScript(page, await lib.pictureBox(page), kTouchScript, expect, true);
         await noViolations(page);
       } finally {
         await context.close();

@@ -42,7 +42,7 @@ async function newPage(viewport) {
   const page = await context.newPage();
   page.on("pageerror", error => console.error("page error:", error.message));
   await lib.watchViolations(page);
-  await page.setViewport(viewport);
+  await lib.setViewport(page, viewport);
   return {context, page};
 }
 
@@ -74,8 +74,8 @@ async function keyboardBytes(page, key, shift) {
     Module.quarnelProbeInput = [];
   });
   await lib.typeKey(page, (shift ? "shift+" : "") + key);
-  await page.waitForFunction(() => (Module.quarnelProbeInput || []).length > 0 && Module.quarnelWaiting,
-                             {polling: 1});
+  await lib.waitFor(page, () => (Module.quarnelProbeInput || []).length > 0 && Module.quarnelWaiting,
+                    {pollMs: 1});
   return page.evaluate(() => {
     const got = {bytes: Module.quarnelProbeBytes.splice(0), shift: Module.quarnelProbeShift.splice(0)};
     Module.quarnelProbeInput = [];
@@ -88,7 +88,8 @@ lib.touchTest("every key of the bar gives its keyboard key's bytes, and Shift ho
   const {context, page} = await newPage(kPhone);
   try {
     await page.goto(`${shared.setUp.server.base}/probe/`);
-    await page.waitForFunction(() => window.Module && Module.quarnelWaiting === true, {polling: 5});
+    await lib.waitFor(page, () => window.Module && Module.quarnelWaiting === true);
+    await lib.firstTouch(page);
     for (const k of kBarKeys) {
       await t.test(k.code, async () => {
         const keyboard = await keyboardBytes(page, k.key, false);
@@ -126,6 +127,7 @@ lib.touchTest("the bar's keys take no focus, from the editor nor from the text i
   try {
     await page.goto(shared.setUp.url);
     await lib.editorIdle(page, 0);
+    await lib.firstTouch(page);
     // With the mouse, as on a desktop whose window is narrow, and by touch.
     for (const press of [() => page.click(barKey("ArrowRight")), () => page.tap(barKey("ArrowLeft"))]) {
       const waits = await lib.keyWaits(page);
@@ -180,7 +182,7 @@ test("the bar is hidden on a desktop with a fine pointer, and the picture keeps 
 });
 
 lib.touchTest("the bar shows where the main pointer is coarse, or from the first touch on", async t => {
-  await t.test("a coarse pointer: at once", async () => {
+  await t.test("a coarse pointer: at once", lib.coarseOnly("the main pointer's kind is the case"), async () => {
     const {context, page} = await newPage(kPhone);
     try {
       await page.goto(shared.setUp.url);
@@ -202,10 +204,9 @@ lib.touchTest("the bar shows where the main pointer is coarse, or from the first
       assert.equal(await barShown(page), false);
       const before = await lib.pictureBox(page);
       const at = lib.pixelPoint(before, 100, 100);
-      const client = await page.createCDPSession();
-      await client.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: [at]});
-      await client.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
-      await page.waitForFunction(() => document.getElementById("keys").checkVisibility(), {polling: 5, timeout: 5000});
+      await lib.touch(page, "touchStart", [at]);
+      await lib.touch(page, "touchEnd", []);
+      await lib.waitFor(page, () => document.getElementById("keys").checkVisibility(), {timeoutMs: 5000});
       // The picture makes room for the bar: below the line, never under it.
       const box = await lib.pictureBox(page);
       const bar = await page.$eval("#keys", k => k.getBoundingClientRect().toJSON());
@@ -235,6 +236,7 @@ lib.touchTest("a phone held upright: the largest whole scale that fits the width
       try {
         await page.goto(shared.setUp.url);
         await lib.editorIdle(page, 0);
+        await lib.firstTouch(page);
         const seen = await page.evaluate(() => {
           const box = id => document.getElementById(id).getBoundingClientRect().toJSON();
           return {canvas: box("canvas"), line: box("message"), bar: box("keys"), height: innerHeight,
@@ -256,10 +258,9 @@ lib.touchTest("a phone held upright: the largest whole scale that fits the width
         const box = await lib.pictureBox(page);
         const from = lib.pixelPoint(box, 150, 150);
         const to = lib.pixelPoint(box, 150, 20);
-        const client = await page.createCDPSession();
-        await client.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: [from]});
-        await client.send("Input.dispatchTouchEvent", {type: "touchMove", touchPoints: [to]});
-        await client.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+        await lib.touch(page, "touchStart", [from]);
+        await lib.touch(page, "touchMove", [to]);
+        await lib.touch(page, "touchEnd", []);
         assert.deepEqual(await page.evaluate(() => [scrollY, visualViewport.scale]), [0, 1]);
         await noViolations(page);
       } finally {
@@ -280,7 +281,7 @@ lib.touchTest("a name typed through the text input, a physical key among it, rea
   try {
     await page.goto(shared.setUp.url);
     await lib.editorIdle(page, 0);
-    const client = await page.createCDPSession();
+    await lib.firstTouch(page);
     let waits = await lib.keyWaits(page);
     await page.tap(barKey("KeyS"));
     await lib.editorIdle(page, waits);
@@ -292,7 +293,12 @@ lib.touchTest("a name typed through the text input, a physical key among it, rea
     };
     for (const c of ["A", "1"]) await step(() => page.keyboard.sendCharacter(c));
     await step(() => page.keyboard.press("KeyB"));
+    // A key with no code is sent through the DevTools protocol; Firefox's
+    // WebDriver BiDi gives every key its code, so there the keyboard's own
+    // Backspace stands for it.
     await step(async () => {
+      if (lib.kInFirefox) return page.keyboard.press("Backspace");
+      const client = await page.createCDPSession();
       for (const type of ["rawKeyDown", "keyUp"]) {
         await client.send("Input.dispatchKeyEvent", {type, key: "Backspace", code: "", windowsVirtualKeyCode: 8});
       }
