@@ -47,6 +47,7 @@
     entry: document.getElementById("text-entry"),
     scale: 1,             // device pixels to a screen pixel, as placeCanvas set it
     touched: false,       // a finger has been on the page: the on-screen keys show
+    keyPressed: null,     // the on-screen key the last press on the bar began on
     shiftLatched: false,  // the on-screen Shift holds for the next on-screen key
     // The releases of the keys the page made, each waiting until the
     // program has taken the key's bytes: {code, key, bytes}, `bytes` the
@@ -363,11 +364,16 @@
     placeCanvas();
   }
   coarse.addEventListener("change", showKeys);
-  document.addEventListener("pointerdown", event => {
+  // Shown once the first touch has ended, not at its start: the bar takes
+  // room from the picture, which would move under the finger, and the press
+  // and its stroke would be read at the picture's new place.
+  function firstTouchEnded(event) {
     if (event.pointerType !== "touch" || page.touched) return;
     page.touched = true;
     showKeys();
-  }, true);
+  }
+  document.addEventListener("pointerup", firstTouchEnded);
+  document.addEventListener("pointercancel", firstTouchEnded);
 
   function latchShift(on) {
     page.shiftLatched = on;
@@ -380,9 +386,14 @@
   // go; pressed again, it lets go at once. With it a letter is the capital
   // Shift types; any other character stays as it is, since the page cannot
   // know what the keyboard's layout would make of it.
+  // A key acts on a click whose press began on it: the click that ends the
+  // first touch, which shows the bar, may land on a key that has just come
+  // under the finger.
   page.keys.addEventListener("click", event => {
     const key = event.target.closest("button");
-    if (!key) return;
+    const pressed = page.keyPressed;
+    page.keyPressed = null;
+    if (!key || key !== pressed) return;
     if (key.dataset.key === "Shift") {
       latchShift(!page.shiftLatched);
       return;
@@ -394,7 +405,10 @@
   });
   // The keys take no focus: the keyboard stays the editor's, and the text
   // input keeps the system's keyboard up.
-  page.keys.addEventListener("pointerdown", event => event.preventDefault());
+  page.keys.addEventListener("pointerdown", event => {
+    event.preventDefault();
+    page.keyPressed = event.target.closest("button");
+  });
   page.keys.addEventListener("mousedown", event => event.preventDefault());
 
   // --- Typing a name without a keyboard ------------------------------------------

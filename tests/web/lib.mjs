@@ -214,17 +214,14 @@ export function coarseOnly(reason) {
 
 // Where the main pointer is coarse (Chromium's emulation) the page shows its
 // on-screen keys at once; elsewhere (Firefox) it shows them from the first
-// touch on: here a finger on the message line, which the program never
-// sees. The line moves up to make room for the keys, so the finger is lifted
-// over the bar: at the line's left end, left of every key, so that the
-// click a touch ends with lands on none. Waits until they are shown.
+// touch on, once it has ended: here a tap on the message line, which the
+// program never sees. Waits until they are shown.
 export async function firstTouch(page) {
   const shown = () => document.getElementById("keys").checkVisibility();
   if (kInFirefox) {
     const line = await page.$eval("#message", m => m.getBoundingClientRect().toJSON());
     assert.ok(line.width > 0 && line.height > 0, "the message line is there to touch");
     await touch(page, "touchStart", [{x: line.left + 2, y: line.top + line.height / 2}]);
-    await waitFor(page, shown, {timeoutMs: 5000});
     await touch(page, "touchEnd", []);
   }
   await waitFor(page, shown, {timeoutMs: 5000});

@@ -207,6 +207,28 @@ async function touch(page, box, type, points) {
   await lib.touch(page, type, points.map(([id, x, y]) => ({id, ...lib.pixelPoint(box, x, y)})));
 }
 
+// A laptop with a touch screen: the main pointer fine, so the on-screen keys
+// come with the first touch. That touch is the program's where it was
+// pressed, and the picture makes room for the keys only once it has ended.
+lib.touchTest("the first touch, which brings the on-screen keys, is read where the finger was", async () => {
+  const {page, context, box} = await probe({width: 1280, height: 800});
+  try {
+    assert.equal(await page.evaluate(() => document.getElementById("keys").checkVisibility()), false);
+    await touch(page, box, "touchStart", [[1, 150, 146]]);
+    await touch(page, box, "touchMove", [[1, 152, 146]]);
+    await touch(page, box, "touchEnd", []);
+    assert.deepEqual(await lib.probeInput(page, 3),
+                     ["press left 150 146", "move none 152 146", "release left 152 146"]);
+    await lib.waitFor(page, () => document.getElementById("keys").checkVisibility(), {timeoutMs: 5000});
+    // The tap's click came to no key of the bar that appeared under it.
+    await lib.typeKey(page, "KeyA");
+    assert.deepEqual(await lib.probeInput(page, 1), ["key 97"]);
+    await noViolations(page);
+  } finally {
+    await context.close();
+  }
+});
+
 lib.touchTest("a touch is the left button, acting once; only the first finger counts", async t => {
   for (const scaling of kScalings) {
     await t.test(scaled(scaling), async () => {
