@@ -50,11 +50,11 @@ async function noViolations(page) {
   assert.deepEqual(await page.evaluate(() => quarnelViolations), []);
 }
 
-// The on-screen keys, shown as the first touch shows them: a touch's
-// pointerdown, which no engine's mouse gives.
+// The on-screen keys, shown as the first touch shows them once it ends: a
+// touch's pointerup, which no engine's mouse gives.
 async function showBar(page) {
   await page.evaluate(() => {
-    document.body.dispatchEvent(new PointerEvent("pointerdown", {pointerType: "touch", bubbles: true}));
+    document.body.dispatchEvent(new PointerEvent("pointerup", {pointerType: "touch", bubbles: true}));
   });
   await lib.waitFor(page, () => !document.getElementById("keys").hidden);
 }
