@@ -182,7 +182,7 @@
   // A notch of the wheel in each deltaMode: pixels, lines, pages.
   const kNotch = [100, 3, 1];
   // The most notches one event sends, as the program takes them
-  // (kMaxWheelNotches in pc_web_pointer.cpp); a larger sum is let go.
+  // (kMaxWheelNotches in src/pc/pc.h); a larger sum is let go.
   const kMaxNotches = 255;
 
   // Where an event is on the picture, in screen pixels through the canvas's

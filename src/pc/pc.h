@@ -84,10 +84,14 @@ struct PointerEvent {
   PointerButton button = PointerButton::kNone;  // a press's or a release's
   int16_t x = kOffPicture;                      // 0..319, or kOffPicture
   int16_t y = kOffPicture;                      // 0..199, or kOffPicture
-  // A wheel event's whole notches, positive toward the user (down); the PC
-  // adds up smooth deltas and sends a notch once it is whole.
+  // A wheel event's whole notches, positive toward the user (down), at most
+  // kMaxWheelNotches either way; the PC adds up smooth deltas and sends a
+  // notch once it is whole.
   int16_t notches = 0;
 };
+
+// The most notches one wheel event carries, whatever a PC was given.
+constexpr int kMaxWheelNotches = 255;
 
 // Takes the oldest waiting pointer event, when it happened before every key
 // byte now waiting; false otherwise (the key bytes come first). Never waits.

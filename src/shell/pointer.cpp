@@ -5,6 +5,9 @@
 // draws nothing at all: a resting or wandering pointer costs no redraw.
 #include "shell/pointer.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "screen/layout.h"
 #include "screen/strip.h"
 #include "shell/editor.h"
@@ -36,8 +39,6 @@ int RoundedQuotient(int a, int n) {
   return a >= 0 ? (2 * a + n) / (2 * n) : -((-2 * a + n) / (2 * n));
 }
 
-int Magnitude(int v) { return v < 0 ? -v : v; }
-
 // The dots of the line from (x0, y0), itself left out, to (x1, y1): n =
 // max(|x1 - x0|, |y1 - y0|) dots, the i-th at x0 + round(i (x1 - x0) / n),
 // likewise y, so that a fast stroke leaves no gap.
@@ -45,7 +46,7 @@ template <typename SetDot>
 void ForEachLineDot(int x0, int y0, int x1, int y1, SetDot set) {
   const int dx = x1 - x0;
   const int dy = y1 - y0;
-  const int n = Magnitude(dx) > Magnitude(dy) ? Magnitude(dx) : Magnitude(dy);
+  const int n = std::max(std::abs(dx), std::abs(dy));
   for (int i = 1; i <= n; ++i) {
     set(x0 + RoundedQuotient(i * dx, n), y0 + RoundedQuotient(i * dy, n));
   }

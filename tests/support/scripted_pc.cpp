@@ -207,10 +207,7 @@ void SetPointerImage(uint8_t frameIndex, uint8_t fillIndex) {
   gPc.pointerImages.push_back({frameIndex, fillIndex});
 }
 
-void SetTextEntry(bool open) {
-  gPc.textEntry = open;
-  ++gPc.textEntrySets;
-}
+void SetTextEntry(bool open) { gPc.textEntry = open; }
 
 void SetWindowTitle(const char* title) {
   gPc.windowTitle = title;

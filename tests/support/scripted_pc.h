@@ -80,7 +80,6 @@ struct ScriptedPcState {
   int pointerDropped = 0;                   // events DropPointerEventsBeforeLastKey threw away
   std::vector<PointerImage> pointerImages;  // each SetPointerImage, in order
   bool textEntry = false;                   // as last set by SetTextEntry
-  int textEntrySets = 0;                    // calls of SetTextEntry
   PcFaultHandler faultHandler = nullptr;
 };
 

@@ -240,8 +240,7 @@ bool PicturePixelAt(int windowX, int windowY, int16_t& x, int16_t& y);
 // A whole number of notches, positive toward the user, from a wheel's delta
 // as SDL gives it (positive away from the user, or with a natural wheel the
 // way the user's fingers go), the rest kept for the next delta. At most
-// kMaxWheelNotches either way; a delta that is no number gives none.
-constexpr int kMaxWheelNotches = 255;
+// kMaxWheelNotches (pc.h) either way; a delta that is no number gives none.
 int TakeWheelNotches(float preciseY);
 // The pointer's square at `scale` window pixels a screen pixel: a frame of
 // one screen pixel in `frame` around 3x3 of `fill`, opaque; null when SDL has

@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "pc/pc.h"
@@ -16,10 +17,6 @@
 namespace web_pc {
 
 namespace {
-
-// The most notches one wheel event carries; the page's script holds its
-// sums to the same (kMaxNotches in web/page.js).
-constexpr int kMaxWheelNotches = 255;
 
 // Colours cross as 0xRRGGBB; frame and fill -1 while the program has given
 // no image. The brush is the shade the fill shows (0..3), or -1 for a fill
@@ -73,10 +70,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void QuarnelPointerEvent(int action, int button,
     event.x = static_cast<int16_t>(x);
     event.y = static_cast<int16_t>(y);
   }
-  event.notches =
-      static_cast<int16_t>(notches < -web_pc::kMaxWheelNotches  ? -web_pc::kMaxWheelNotches
-                           : notches > web_pc::kMaxWheelNotches ? web_pc::kMaxWheelNotches
-                                                                : notches);
+  // The page's script holds its sums to the same (kMaxNotches in
+  // web/page.js), as a huge number has wrapped before it gets here.
+  event.notches = static_cast<int16_t>(std::clamp(notches, -kMaxWheelNotches, kMaxWheelNotches));
   PushPointerEvent(gWeb.pointerQueue, gWeb.keyRing, event);
   web_pc::WakeInputWait();
 }
